@@ -20,11 +20,13 @@ namespace tirno {
 // The kind of event being reported, as commEvent() gives it while onComm is handled.
 enum class CommEvent {
     None = 0,
-    Receive = 2,       // at least RThreshold bytes wait in the receive buffer
-    ReceiveOverflow = 1008, // bytes arrived while the receive buffer held InBufferSize; they were dropped
-    TransmitFull = 1010,    // an Output did not fit in the transmit buffer and was dropped
-    LineError = 1009,       // the driver reported a parity, framing or similar line error
-    PortLost = 1100,        // the device failed while open (adapter pulled, peer gone); the port is now closed
+    Receive = 2, // at least RThreshold bytes wait in the receive buffer
+    ReceiveOverflow =
+        1008, // bytes arrived while the receive buffer held InBufferSize; they were dropped
+    TransmitFull = 1010, // an Output did not fit in the transmit buffer and was dropped
+    LineError = 1009,    // the driver reported a parity, framing or similar line error
+    PortLost =
+        1100, // the device failed while open (adapter pulled, peer gone); the port is now closed
 };
 
 enum class InputMode { Text, Binary };
@@ -32,11 +34,11 @@ enum class InputMode { Text, Binary };
 // Why the last setPortOpen(true) or Output failed.
 enum class PortError {
     None,
-    NoDevice,          // no such device
-    PermissionDenied,  // the user may not open it
-    Busy,              // another program holds it
-    SettingsRefused,   // the Settings text names no usable line configuration
-    NoPortSelected,    // CommPort was never set or names nothing
+    NoDevice,         // no such device
+    PermissionDenied, // the user may not open it
+    Busy,             // another program holds it
+    SettingsRefused,  // the Settings text names no usable line configuration
+    NoPortSelected,   // CommPort was never set or names nothing
     Other,
 };
 

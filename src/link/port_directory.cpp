@@ -12,9 +12,13 @@ PortDirectory::PortDirectory() {
     }
 }
 
-QString PortDirectory::deviceFor(int number) const { return devices_.at(number - 1); }
+QString PortDirectory::deviceFor(int number) const {
+    return devices_.at(number - 1);
+}
 
-void PortDirectory::map(int number, const QString& device) { devices_.at(number - 1) = device; }
+void PortDirectory::map(int number, const QString& device) {
+    devices_.at(number - 1) = device;
+}
 
 std::optional<std::pair<int, QString>> PortDirectory::parseMapping(const QString& text) {
     const auto separator = text.indexOf(QLatin1Char('='));

@@ -30,19 +30,19 @@ struct PanelControls {
     ActivityLamp* Shape4 = nullptr;  // activity lamp
 
     // Tuning group.
-    QLineEdit* Text1 = nullptr;  // display value
-    QLineEdit* Text18 = nullptr; // linear-correction value
-    QLineEdit* Text2 = nullptr;  // AD_TOTO
-    QLineEdit* Text3 = nullptr;  // AD_GAIN
-    QLineEdit* Text4 = nullptr;  // AD_OFFT
+    QLineEdit* Text1 = nullptr;      // display value
+    QLineEdit* Text18 = nullptr;     // linear-correction value
+    QLineEdit* Text2 = nullptr;      // AD_TOTO
+    QLineEdit* Text3 = nullptr;      // AD_GAIN
+    QLineEdit* Text4 = nullptr;      // AD_OFFT
     QPushButton* Command8 = nullptr; // "CLEAR"
     QPushButton* Command4 = nullptr; // "RESET"
 
     // Settings group.
-    QLineEdit* Text7 = nullptr; // DS_H
-    QLineEdit* Text8 = nullptr; // DS_L
-    QLineEdit* Text5 = nullptr; // BAUD
-    QLineEdit* Text6 = nullptr; // ADD
+    QLineEdit* Text7 = nullptr;      // DS_H
+    QLineEdit* Text8 = nullptr;      // DS_L
+    QLineEdit* Text5 = nullptr;      // BAUD
+    QLineEdit* Text6 = nullptr;      // ADD
     QPushButton* Command7 = nullptr; // settings "SAVE"
 
     // Status group.

@@ -7,7 +7,9 @@
 namespace tirno {
 namespace {
 
-std::vector<std::uint8_t> ascii(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> ascii(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 TEST(Crc16, KnownVectors) {
     struct Case {

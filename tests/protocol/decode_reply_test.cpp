@@ -30,10 +30,9 @@ TEST(DecodeReply, SignedTenthsPairsForDisplayAndLinearCorrection) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {0x0000, 0x0000, "0.0"},         {0x0000, 0x3039, "1234.5"},
-        {0x0000, 0x0007, "0.7"},         {0x0100, 0x0000, "1677721.6"},
-        {0x0100, 0x0001, "-427819007.9"}, {0xFFFF, 0xFFFF, "-0.1"},
-        {0xFFFF, 0xFFF6, "-1.0"},        {0x7FFF, 0xFFFF, "-214748364.9"},
+        {0x0000, 0x0000, "0.0"},       {0x0000, 0x3039, "1234.5"},       {0x0000, 0x0007, "0.7"},
+        {0x0100, 0x0000, "1677721.6"}, {0x0100, 0x0001, "-427819007.9"}, {0xFFFF, 0xFFFF, "-0.1"},
+        {0xFFFF, 0xFFF6, "-1.0"},      {0x7FFF, 0xFFFF, "-214748364.9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -47,8 +46,8 @@ TEST(DecodeReply, SignedTenthsPairsForDisplayAndLinearCorrection) {
 }
 
 TEST(DecodeReply, UnsignedPairsIgnoreTheSignRule) {
-    const auto view = decodeReply(replyCarrying({{2, 0xFFFF}, {3, 0xFFFF}, {4, 0x0100}, {5, 0x0001},
-                                                 {6, 0x0001}, {7, 0x0002}}));
+    const auto view = decodeReply(replyCarrying(
+        {{2, 0xFFFF}, {3, 0xFFFF}, {4, 0x0100}, {5, 0x0001}, {6, 0x0001}, {7, 0x0002}}));
     ASSERT_TRUE(view);
     EXPECT_EQ(formatPlain(view->AD_TOTO), "4294967295");
     EXPECT_EQ(formatPlain(view->AD_GAIN), "16777217");
@@ -56,10 +55,22 @@ TEST(DecodeReply, UnsignedPairsIgnoreTheSignRule) {
 }
 
 TEST(DecodeReply, SixteenBitRegistersLandInTheirMembers) {
-    const auto view = decodeReply(replyCarrying({{8, 3},   {9, 1},   {10, 1000}, {11, 0xAAAA},
-                                                 {12, 7},  {13, 0xBBBB}, {14, 5000}, {15, 0xFF00},
-                                                 {16, 11}, {17, 12},  {18, 13},   {19, 14},
-                                                 {20, 15}, {21, 16},  {24, 0xCCCC}, {49, 0xDDDD}}));
+    const auto view = decodeReply(replyCarrying({{8, 3},
+                                                 {9, 1},
+                                                 {10, 1000},
+                                                 {11, 0xAAAA},
+                                                 {12, 7},
+                                                 {13, 0xBBBB},
+                                                 {14, 5000},
+                                                 {15, 0xFF00},
+                                                 {16, 11},
+                                                 {17, 12},
+                                                 {18, 13},
+                                                 {19, 14},
+                                                 {20, 15},
+                                                 {21, 16},
+                                                 {24, 0xCCCC},
+                                                 {49, 0xDDDD}}));
     ASSERT_TRUE(view);
     EXPECT_EQ(view->BAUD, 3);
     EXPECT_EQ(view->ADD, 1);
@@ -121,8 +132,13 @@ TEST(DecodeReply, RepliesWrittenByLibmodbus) {
 
 TEST(TextForms, TenthsAndPlainIntegers) {
     const std::vector<std::pair<std::int64_t, const char*>> tenths = {
-        {12345, "1234.5"}, {7, "0.7"}, {0, "0.0"}, {-1, "-0.1"}, {-10, "-1.0"},
-        {-4278190079, "-427819007.9"}, {INT64_MIN, "-922337203685477580.8"}};
+        {12345, "1234.5"},
+        {7, "0.7"},
+        {0, "0.0"},
+        {-1, "-0.1"},
+        {-10, "-1.0"},
+        {-4278190079, "-427819007.9"},
+        {INT64_MIN, "-922337203685477580.8"}};
     for (const auto& [value, text] : tenths) {
         EXPECT_EQ(formatTenths(value), text);
     }

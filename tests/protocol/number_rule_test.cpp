@@ -98,10 +98,22 @@ TEST(FrameByte, FitsOnlyZeroTo255AfterRounding) {
         std::optional<std::uint8_t> expected;
     };
     const std::vector<Case> cases = {
-        {"2.5", 2},         {"3.5", 4},   {"254.5", 254},  {"255", 255},         {"0", 0},
-        {"255.4", 255},     {"1.5", 2},   {"", 0},         {"abc", 0},           {"-0.4", 0},
-        {"255.5", std::nullopt}, {"256", std::nullopt}, {"-1", std::nullopt},
-        {"-0.6", std::nullopt},  {"1e400", std::nullopt}, {"65536", std::nullopt},
+        {"2.5", 2},
+        {"3.5", 4},
+        {"254.5", 254},
+        {"255", 255},
+        {"0", 0},
+        {"255.4", 255},
+        {"1.5", 2},
+        {"", 0},
+        {"abc", 0},
+        {"-0.4", 0},
+        {"255.5", std::nullopt},
+        {"256", std::nullopt},
+        {"-1", std::nullopt},
+        {"-0.6", std::nullopt},
+        {"1e400", std::nullopt},
+        {"65536", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(toFrameByte(c.text), c.expected) << '"' << c.text << '"';
@@ -114,10 +126,18 @@ TEST(RegisterValue, FitsOnlyZeroTo65535AfterRounding) {
         std::optional<std::uint16_t> expected;
     };
     const std::vector<Case> cases = {
-        {"65535", 65535},          {"65534.5", 65534},        {"256", 256},
-        {" 300 ", 300},            {"0", 0},                  {"-0.4", 0},
-        {"65535.5", std::nullopt}, {"65536", std::nullopt},   {"70000", std::nullopt},
-        {"-1", std::nullopt},      {"1e400", std::nullopt},   {"4294967296", std::nullopt},
+        {"65535", 65535},
+        {"65534.5", 65534},
+        {"256", 256},
+        {" 300 ", 300},
+        {"0", 0},
+        {"-0.4", 0},
+        {"65535.5", std::nullopt},
+        {"65536", std::nullopt},
+        {"70000", std::nullopt},
+        {"-1", std::nullopt},
+        {"1e400", std::nullopt},
+        {"4294967296", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(toRegisterValue(c.text), c.expected) << '"' << c.text << '"';

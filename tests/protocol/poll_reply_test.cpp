@@ -7,7 +7,9 @@
 namespace tirno {
 namespace {
 
-std::vector<std::uint8_t> replyA() { return fromHex(fixtures::ReplyA); }
+std::vector<std::uint8_t> replyA() {
+    return fromHex(fixtures::ReplyA);
+}
 
 TEST(PollReply, Verdicts) {
     auto alteredRegister = replyA();

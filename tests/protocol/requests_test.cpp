@@ -6,7 +6,9 @@
 namespace tirno {
 namespace {
 
-std::vector<std::uint8_t> bytesOf(const RequestFrame& frame) { return {frame.begin(), frame.end()}; }
+std::vector<std::uint8_t> bytesOf(const RequestFrame& frame) {
+    return {frame.begin(), frame.end()};
+}
 
 TEST(Requests, PollRequestsForBothAddresses) {
     EXPECT_EQ(bytesOf(buildPollRequest(255)), fromHex("FF 03 00 14 00 32 91 C5"));
@@ -23,18 +25,12 @@ TEST(Requests, WriteRequestsFromTheInstrumentDocumentation) {
     const std::vector<Case> cases = {
         {255, 10, 11, "FF 06 00 0A 00 0B FD D1"}, // CLEAR
         {255, 10, 12, "FF 06 00 0A 00 0C BC 13"}, // RESET
-        {1, 10, 11, "01 06 00 0A 00 0B E8 0F"},
-        {1, 10, 12, "01 06 00 0A 00 0C A9 CD"},
-        {1, 5, 1000, "01 06 00 05 03 E8 99 75"},
-        {1, 6, 0, "01 06 00 06 00 00 69 CB"},
-        {1, 7, 3, "01 06 00 07 00 03 78 0A"},
-        {1, 8, 1, "01 06 00 08 00 01 C9 C8"},
-        {1, 10, 66, "01 06 00 0A 00 42 29 F9"},
-        {1, 5, 12, "01 06 00 05 00 0C 99 CE"},
-        {255, 10, 40, "FF 06 00 0A 00 28 BC 08"},
-        {255, 10, 44, "FF 06 00 0A 00 2C BD CB"},
-        {255, 10, 66, "FF 06 00 0A 00 42 3C 27"},
-        {255, 11, 300, "FF 06 00 0B 01 2C ED 9B"},
+        {1, 10, 11, "01 06 00 0A 00 0B E8 0F"},   {1, 10, 12, "01 06 00 0A 00 0C A9 CD"},
+        {1, 5, 1000, "01 06 00 05 03 E8 99 75"},  {1, 6, 0, "01 06 00 06 00 00 69 CB"},
+        {1, 7, 3, "01 06 00 07 00 03 78 0A"},     {1, 8, 1, "01 06 00 08 00 01 C9 C8"},
+        {1, 10, 66, "01 06 00 0A 00 42 29 F9"},   {1, 5, 12, "01 06 00 05 00 0C 99 CE"},
+        {255, 10, 40, "FF 06 00 0A 00 28 BC 08"}, {255, 10, 44, "FF 06 00 0A 00 2C BD CB"},
+        {255, 10, 66, "FF 06 00 0A 00 42 3C 27"}, {255, 11, 300, "FF 06 00 0B 01 2C ED 9B"},
         {255, 11, 0, "FF 06 00 0B 00 00 ED D6"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: once in a plain build and once under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Needs no display (tests run offscreen).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+scripts/install-deps.sh "${build_packages[@]}" "${runtime_packages[@]}" "${test_packages[@]}"
+jobs="$(nproc)"
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTIRNO_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+ctest --test-dir build-asan --output-on-failure -j"$jobs"

@@ -1,0 +1,39 @@
+#include "port_messages.h"
+
+namespace tirno {
+
+QString openFailureMessage(const CommFacility& facility) {
+    const QString device = facility.device();
+    const QString reason = facility.lastErrorText();
+    switch (facility.lastError()) {
+    case PortError::NoDevice:
+        return QStringLiteral("串口不存在: %1\n(There is no serial device %1. Check the adapter "
+                              "and the port chosen.)")
+            .arg(device);
+    case PortError::PermissionDenied:
+        return QStringLiteral("没有权限打开串口: %1\n(Permission denied for %1. On Linux your user "
+                              "must be in the dialout group: sudo usermod -aG dialout $USER, then "
+                              "log in again.)")
+            .arg(device);
+    case PortError::Busy:
+        return QStringLiteral("串口被占用: %1\n(%1 is in use by another program.)").arg(device);
+    case PortError::SettingsRefused:
+        return QStringLiteral("串口参数无效: %1\n(%1 cannot use these line settings: %2)")
+            .arg(device, reason);
+    case PortError::NoPortSelected:
+        return QStringLiteral("没有选择串口\n(No port is selected: pick COM1 to COM6 or type a "
+                              "device such as /dev/ttyUSB0.)");
+    case PortError::None:
+    case PortError::Other:
+        break;
+    }
+    return QStringLiteral("无法打开串口: %1\n(%1 could not be opened: %2)").arg(device, reason);
+}
+
+QString portLostMessage(const QString& device) {
+    return QStringLiteral("串口已断开: %1\n(The connection to %1 was lost and the port is closed. "
+                          "Reconnect the adapter, then click \"Close/OP\" or \"Begain\".)")
+        .arg(device);
+}
+
+} // namespace tirno

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "comm_facility.h"
+
+#include <QString>
+
+namespace tirno {
+
+// The texts the panel shows about its port. The first two are the instrument software's
+// own fixed messages; the others say in Chinese and English what failed and on which device.
+inline const QString PortAlreadyOpenMessage = QStringLiteral("串口已经打开");
+inline const QString PortNotOpenMessage = QStringLiteral("串口没有打开");
+
+// Why `facility` could not open its device, from its lastError().
+QString openFailureMessage(const CommFacility& facility);
+// The device failed while open (adapter pulled, peer gone).
+QString portLostMessage(const QString& device);
+
+} // namespace tirno

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "link/message_sink.h"
+
+#include <QWidget>
+
+namespace tirno {
+
+// Shows each message in a modal box with an OK button, captioned with the window title.
+class MessageBoxSink final : public MessageSink {
+public:
+    void setParent(QWidget* parent) { parent_ = parent; }
+    void showMessage(const QString& text) override;
+
+private:
+    QWidget* parent_ = nullptr;
+};
+
+} // namespace tirno

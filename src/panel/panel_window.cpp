@@ -1,0 +1,63 @@
+#include "panel_window.h"
+
+#include "link/link_settings.h"
+
+namespace tirno {
+
+PanelWindow::PanelWindow(CommFacility& comm, MessageSink& messages, const Clock& clock,
+                         const PortDirectory& ports, QWidget* parent)
+    : QWidget(parent), comm_(comm), messages_(messages), clock_(clock), ports_(ports),
+      c_(buildPanelControls(*this)), portFailure_(messages),
+      writes_(comm, Timer1_, messages, portFailure_, flags_) {
+    Timer1_.setObjectName(QStringLiteral("Timer1"));
+    Timer1_.setInterval(FirstPollIntervalMs);
+    startUp();
+    configurePort();
+    connectHandlers();
+}
+
+// Runs before the window is first shown. The port stays closed and the timer off.
+void PanelWindow::startUp() {
+    c_.Combo2->addItems({"2400", "4800", "9600", "19200", "38400", "57600", "115200"});
+    c_.Combo3->addItems({"N", "E", "O"});
+    c_.Combo4->addItems({"7", "8"});
+    c_.Combo5->addItems({"1", "2"});
+    c_.Combo1->addItems({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6"});
+    for (int i = 0; i < c_.Combo1->count(); ++i) {
+        c_.Combo1->setItemData(i, ports_.deviceFor(i + 1), Qt::ToolTipRole);
+    }
+
+    c_.Combo1->setCurrentIndex(0);
+    c_.Combo2->setCurrentIndex(2);
+    c_.Combo3->setCurrentIndex(0);
+    c_.Combo4->setCurrentIndex(1);
+    c_.Combo5->setCurrentIndex(0);
+
+    for (auto* box : c_.flagBoxes) {
+        box->setChecked(false);
+    }
+    c_.rangeBoxes[0]->setChecked(false);
+
+    flags_.CorrectionRefreshPending = true;
+    flags_.SettingsRefreshPending = true;
+}
+
+void PanelWindow::connectHandlers() {
+    connect(c_.Command2, &QPushButton::clicked, this, &PanelWindow::command2Click);
+    connect(c_.Command3, &QPushButton::clicked, this, &PanelWindow::command3Click);
+    connect(c_.Command1, &QPushButton::clicked, this, &PanelWindow::command1Click);
+    connect(&Timer1_, &QTimer::timeout, this, &PanelWindow::timer1Timer);
+    connect(&comm_, &CommFacility::onComm, this, &PanelWindow::msComm1OnComm);
+    connect(c_.Command8, &QPushButton::clicked, this, &PanelWindow::command8Click);
+    connect(c_.Command4, &QPushButton::clicked, this, &PanelWindow::command4Click);
+    connect(c_.Command7, &QPushButton::clicked, this, &PanelWindow::command7Click);
+    connect(c_.Command9, &QPushButton::clicked, this, &PanelWindow::command9Click);
+    connect(c_.Command10, &QPushButton::clicked, this, &PanelWindow::command10Click);
+    connect(c_.Command11, &QPushButton::clicked, this, &PanelWindow::command11Click);
+    // A range box's handler runs on every change of its state, by a click or from code.
+    for (std::size_t i = 0; i < c_.rangeBoxes.size(); ++i) {
+        connect(c_.rangeBoxes[i], &QCheckBox::toggled, this, [this, i] { rangeBoxClick(i); });
+    }
+}
+
+} // namespace tirno

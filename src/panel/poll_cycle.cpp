@@ -1,0 +1,76 @@
+#include "activity_lamp.h"
+#include "link/poll_interval.h"
+#include "link/port_messages.h"
+#include "panel_window.h"
+#include "protocol/frame_byte.h"
+#include "protocol/poll_reply.h"
+#include "protocol/requests.h"
+
+#include <QLocale>
+
+namespace tirno {
+namespace {
+
+const QColor LampSent(255, 0, 0);
+const QColor LampReplied(0, 255, 0);
+
+} // namespace
+
+// A tick: take the interval from Delay, poll if the port is open, show the time. It neither
+// waits for nor checks the previous reply; a missing one shows as In falling behind Out.
+void PanelWindow::timer1Timer() {
+    if (const auto interval = pollIntervalFromDelay(c_.Text30->text().toStdString())) {
+        Timer1_.setInterval(*interval);
+    }
+    if (comm_.portOpen()) {
+        sendPoll();
+    }
+    c_.Text25->setText(QLocale::system().toString(clock_.now(), QLocale::ShortFormat));
+}
+
+// An Address outside 0..255 sends nothing rather than a wrapped address byte; the lamp and
+// Out then stay as they are, which is what the technician sees of it.
+void PanelWindow::sendPoll() {
+    const auto address = toFrameByte(c_.Text17->text().toStdString());
+    if (!address) {
+        return;
+    }
+    c_.Shape4->setFill(LampSent);
+    comm_.output(buildPollRequest(*address));
+    ++counters_.OutCount;
+    c_.Text35->setText(QString::number(counters_.OutCount));
+}
+
+// The port's event: a reply that reached the threshold is tested and shown; whatever the
+// event, every byte still waiting is then discarded, so each input starts afresh.
+void PanelWindow::msComm1OnComm() {
+    switch (comm_.commEvent()) {
+    case CommEvent::Receive:
+        acceptInput(comm_.input());
+        break;
+    case CommEvent::PortLost:
+        portFailure_.report(portLostMessage(comm_.device()));
+        break;
+    default:
+        break;
+    }
+    comm_.setInBufferCount(0);
+}
+
+// An input that passes the reply test but is too short to hold the decoded registers is
+// dropped like a rejected one: it is counted nowhere and shows nothing.
+void PanelWindow::acceptInput(const std::vector<std::uint8_t>& input) {
+    if (!isValidPollReply(input)) {
+        return;
+    }
+    const auto view = decodeReply(input);
+    if (!view) {
+        return;
+    }
+    ++counters_.InCount;
+    c_.Text36->setText(QString::number(counters_.InCount));
+    c_.Shape4->setFill(LampReplied);
+    showReading(*view);
+}
+
+} // namespace tirno

@@ -1,0 +1,129 @@
+#include "fake_comm_facility.h"
+
+namespace tirno::testing {
+
+void FakeCommFacility::setCommPort(const QString& device) {
+    device_ = device;
+    log << "CommPort=" + device;
+}
+void FakeCommFacility::setSettings(const QString& settings) {
+    log << "Settings=" + settings;
+}
+void FakeCommFacility::setInputMode(InputMode mode) {
+    log << QStringLiteral("InputMode=%1").arg(mode == InputMode::Binary ? "binary" : "text");
+}
+void FakeCommFacility::setInputLen(int bytes) {
+    inputLen_ = bytes;
+    log << QStringLiteral("InputLen=%1").arg(bytes);
+}
+void FakeCommFacility::setInBufferSize(int bytes) {
+    log << QStringLiteral("InBufferSize=%1").arg(bytes);
+}
+void FakeCommFacility::setOutBufferSize(int bytes) {
+    log << QStringLiteral("OutBufferSize=%1").arg(bytes);
+}
+void FakeCommFacility::setInBufferCount(int count) {
+    if (count == 0) {
+        waiting.clear();
+    }
+    log << QStringLiteral("InBufferCount=%1").arg(count);
+}
+void FakeCommFacility::setOutBufferCount(int count) {
+    log << QStringLiteral("OutBufferCount=%1").arg(count);
+}
+void FakeCommFacility::setRThreshold(int bytes) {
+    threshold_ = bytes;
+    log << QStringLiteral("RThreshold=%1").arg(bytes);
+}
+
+void FakeCommFacility::setPortOpen(bool open) {
+    log << QStringLiteral("PortOpen=%1").arg(open ? "true" : "false");
+    if (open && nextOpenFailure_) {
+        std::tie(error_, errorText_) = *nextOpenFailure_;
+        nextOpenFailure_.reset();
+        return;
+    }
+    error_ = PortError::None;
+    open_ = open;
+}
+
+bool FakeCommFacility::output(std::span<const std::uint8_t> bytes) {
+    if (!open_) {
+        return false;
+    }
+    if (outputsBeforeFailure_ && (*outputsBeforeFailure_)-- == 0) {
+        outputsBeforeFailure_.reset();
+        open_ = false;
+        error_ = PortError::Other;
+        errorText_ = QStringLiteral("Input/output error");
+        log << "Output failed";
+        return false;
+    }
+    log << "Output=" + hexOf(bytes);
+    return true;
+}
+
+std::vector<std::uint8_t> FakeCommFacility::input() {
+    const auto take = inputLen_ == 0
+                          ? waiting.size()
+                          : std::min(waiting.size(), static_cast<std::size_t>(inputLen_));
+    std::vector<std::uint8_t> taken(waiting.begin(), waiting.begin() + static_cast<long>(take));
+    waiting.erase(waiting.begin(), waiting.begin() + static_cast<long>(take));
+    log << "Input=" + hexOf(taken);
+    return taken;
+}
+
+void FakeCommFacility::deliver(const std::vector<std::uint8_t>& bytes) {
+    if (!open_) {
+        return;
+    }
+    waiting.insert(waiting.end(), bytes.begin(), bytes.end());
+    if (threshold_ > 0 && waiting.size() >= static_cast<std::size_t>(threshold_)) {
+        raise(CommEvent::Receive);
+    }
+}
+
+void FakeCommFacility::raise(CommEvent event) {
+    event_ = event;
+    if (event == CommEvent::PortLost) {
+        open_ = false;
+    }
+    emit onComm();
+    event_ = CommEvent::None;
+}
+
+void FakeCommFacility::failNextOpen(PortError error, const QString& text) {
+    nextOpenFailure_ = std::pair{error, text};
+}
+
+void FakeCommFacility::failOutputAfter(int okOutputs) {
+    outputsBeforeFailure_ = okOutputs;
+}
+
+QStringList FakeCommFacility::outputs() const {
+    QStringList frames;
+    for (const auto& entry : log) {
+        if (entry.startsWith("Output=")) {
+            frames << entry.mid(7);
+        }
+    }
+    return frames;
+}
+
+QString hexOf(std::span<const std::uint8_t> bytes) {
+    QStringList parts;
+    for (const auto b : bytes) {
+        parts << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return parts.join(' ');
+}
+
+std::vector<std::uint8_t> bytesOfHex(const QString& hex) {
+    std::vector<std::uint8_t> bytes;
+    for (const auto& part : hex.split(' ', Qt::SkipEmptyParts)) {
+        bytes.push_back(static_cast<std::uint8_t>(part.toUInt(nullptr, 16)));
+    }
+    return bytes;
+}
+
+} // namespace tirno::testing

@@ -1,0 +1,64 @@
+#pragma once
+
+// A serial facility for widget tests: it records every operation in order and lets the
+// test deliver received bytes and events. Delivering bytes raises Receive exactly when the
+// real facility would: once at least RThreshold bytes wait.
+
+#include "link/comm_facility.h"
+
+#include <QStringList>
+#include <optional>
+
+namespace tirno::testing {
+
+class FakeCommFacility final : public CommFacility {
+    Q_OBJECT
+public:
+    void setCommPort(const QString& device) override;
+    void setSettings(const QString& settings) override;
+    void setInputMode(InputMode mode) override;
+    void setInputLen(int bytes) override;
+    void setInBufferSize(int bytes) override;
+    void setOutBufferSize(int bytes) override;
+    void setInBufferCount(int count) override;
+    void setOutBufferCount(int count) override;
+    void setRThreshold(int bytes) override;
+    bool portOpen() const override { return open_; }
+    void setPortOpen(bool open) override;
+    bool output(std::span<const std::uint8_t> bytes) override;
+    std::vector<std::uint8_t> input() override;
+    CommEvent commEvent() const override { return event_; }
+    QString device() const override { return device_; }
+    PortError lastError() const override { return error_; }
+    QString lastErrorText() const override { return errorText_; }
+
+    // Test side.
+    void deliver(const std::vector<std::uint8_t>& bytes);
+    void raise(CommEvent event);
+    void failNextOpen(PortError error, const QString& text);
+    // The next `okOutputs` outputs succeed; the one after fails as a vanished device would.
+    void failOutputAfter(int okOutputs);
+
+    // Every operation in order, e.g. "CommPort=/dev/ttyS0", "InBufferCount=0",
+    // "Output=FF 03 00 14 00 32 91 C5", "PortOpen=true".
+    QStringList log;
+    // Only the Output entries, as hex.
+    QStringList outputs() const;
+    std::vector<std::uint8_t> waiting;
+
+private:
+    bool open_ = false;
+    int inputLen_ = 0;
+    int threshold_ = 0;
+    CommEvent event_ = CommEvent::None;
+    QString device_;
+    PortError error_ = PortError::None;
+    QString errorText_;
+    std::optional<std::pair<PortError, QString>> nextOpenFailure_;
+    std::optional<int> outputsBeforeFailure_;
+};
+
+QString hexOf(std::span<const std::uint8_t> bytes);
+std::vector<std::uint8_t> bytesOfHex(const QString& hex);
+
+} // namespace tirno::testing
