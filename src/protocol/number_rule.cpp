@@ -6,8 +6,12 @@
 namespace tirno {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // An exponent beyond this cannot change the verdict (nothing of more than 19 digits fits
 // in 64 bits), so larger ones are clamped here to keep the arithmetic free of overflow.
@@ -91,7 +95,9 @@ private:
     Decimal number_;
 };
 
-bool anyNonZero(std::string_view digits) { return digits.find_first_not_of('0') != digits.npos; }
+bool anyNonZero(std::string_view digits) {
+    return digits.find_first_not_of('0') != digits.npos;
+}
 
 std::optional<std::int64_t> roundHalfToEven(const Decimal& number) {
     const auto& digits = number.significand;
@@ -106,7 +112,8 @@ std::optional<std::int64_t> roundHalfToEven(const Decimal& number) {
     std::uint64_t magnitude = 0;
     for (std::int64_t i = 0; i < integerDigits; ++i) {
         const auto index = static_cast<std::size_t>(i);
-        const unsigned digit = index < digits.size() ? static_cast<unsigned>(digits[index] - '0') : 0;
+        const unsigned digit =
+            index < digits.size() ? static_cast<unsigned>(digits[index] - '0') : 0;
         if (__builtin_mul_overflow(magnitude, 10U, &magnitude) ||
             __builtin_add_overflow(magnitude, digit, &magnitude)) {
             return std::nullopt;
@@ -117,15 +124,17 @@ std::optional<std::int64_t> roundHalfToEven(const Decimal& number) {
         const char first = digits[fractionStart];
         const bool restNonZero = anyNonZero(std::string_view(digits).substr(fractionStart + 1));
         const bool tie = first == '5' && !restNonZero;
-        const bool roundUp = first > '5' || (first == '5' && restNonZero) || (tie && magnitude % 2 == 1);
+        const bool roundUp =
+            first > '5' || (first == '5' && restNonZero) || (tie && magnitude % 2 == 1);
         if (roundUp && __builtin_add_overflow(magnitude, 1U, &magnitude)) {
             return std::nullopt;
         }
     }
     constexpr auto Largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     if (!number.negative) {
-        return magnitude <= Largest ? std::optional<std::int64_t>(static_cast<std::int64_t>(magnitude))
-                                    : std::nullopt;
+        return magnitude <= Largest
+                   ? std::optional<std::int64_t>(static_cast<std::int64_t>(magnitude))
+                   : std::nullopt;
     }
     if (magnitude > Largest + 1) {
         return std::nullopt;

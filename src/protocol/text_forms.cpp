@@ -13,6 +13,8 @@ std::string formatTenths(std::int64_t tenths) {
     return text;
 }
 
-std::string formatPlain(std::uint64_t value) { return std::to_string(value); }
+std::string formatPlain(std::uint64_t value) {
+    return std::to_string(value);
+}
 
 } // namespace tirno
