@@ -1,11 +1,14 @@
 // tirno: parses the command line, builds the real serial facility and shows the panel.
 
 #include "command_line.h"
+#include "demo_instrument.h"
 #include "link/qt_comm_facility.h"
+#include "link/tracing_comm_facility.h"
 #include "panel/message_box_sink.h"
 #include "panel/panel_window.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -16,9 +19,25 @@ int main(int argc, char* argv[]) {
     if (const int* exitCode = std::get_if<int>(&parsed)) {
         return *exitCode;
     }
-    const auto& options = std::get<tirno::CommandLine>(parsed);
+    auto options = std::get<tirno::CommandLine>(parsed);
 
-    tirno::QtCommFacility comm;
+    tirno::DemoInstrument demo;
+    if (options.demo) {
+        QString error;
+        const QString device = demo.start(error);
+        if (device.isEmpty()) {
+            std::fprintf(stderr, "tirno: --demo: %s\n", qPrintable(error));
+            return 1;
+        }
+        options.ports.map(1, device);
+    }
+
+    tirno::QtCommFacility serialPort;
+    QTextStream traceOut(stderr);
+    tirno::TracingCommFacility tracedPort(serialPort, traceOut);
+    tirno::CommFacility& comm = options.trace ? static_cast<tirno::CommFacility&>(tracedPort)
+                                              : serialPort;
+
     tirno::MessageBoxSink messages;
     const tirno::SystemClock clock;
     tirno::PanelWindow window(comm, messages, clock, options.ports);

@@ -1,0 +1,50 @@
+#include "demo_instrument.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace tirno {
+namespace {
+
+constexpr int StartTimeoutMs = 5000;
+constexpr int StopTimeoutMs = 2000;
+
+QString simulatorPath() {
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/tirno-sim");
+    return QFileInfo(beside).isExecutable() ? beside
+                                            : QStandardPaths::findExecutable(QStringLiteral("tirno-sim"));
+}
+
+} // namespace
+
+QString DemoInstrument::start(QString& error) {
+    const QString program = simulatorPath();
+    if (program.isEmpty()) {
+        error = QStringLiteral("tirno-sim was found neither beside tirno nor on PATH");
+        return {};
+    }
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(program, {});
+    // The simulator prints the device to open as its first line.
+    while (!process_.canReadLine()) {
+        if (!process_.waitForReadyRead(StartTimeoutMs)) {
+            error = QStringLiteral("%1 did not report its device: %2").arg(program, process_.errorString());
+            return {};
+        }
+    }
+    return QString::fromLocal8Bit(process_.readLine()).trimmed();
+}
+
+DemoInstrument::~DemoInstrument() {
+    if (process_.state() == QProcess::NotRunning) {
+        return;
+    }
+    process_.terminate();
+    if (!process_.waitForFinished(StopTimeoutMs)) {
+        process_.kill();
+        process_.waitForFinished(StopTimeoutMs);
+    }
+}
+
+} // namespace tirno

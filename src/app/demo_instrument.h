@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+namespace tirno {
+
+// The simulated instrument `tirno --demo` runs as a child process: tirno-sim from beside the
+// tirno executable (or from PATH), on a fresh pseudo-terminal. Stopped when this object goes.
+class DemoInstrument {
+public:
+    DemoInstrument() = default;
+    DemoInstrument(const DemoInstrument&) = delete;
+    DemoInstrument& operator=(const DemoInstrument&) = delete;
+    ~DemoInstrument();
+
+    // Starts the simulator and waits (a few seconds at most) for the device it serves.
+    // Returns that device, or an empty string with `error` set.
+    QString start(QString& error);
+
+private:
+    QProcess process_;
+};
+
+} // namespace tirno
