@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -34,9 +35,12 @@ int main(int argc, char* argv[]) {
 
     tirno::QtCommFacility serialPort;
     QTextStream traceOut(stderr);
-    tirno::TracingCommFacility tracedPort(serialPort, traceOut);
-    tirno::CommFacility& comm = options.trace ? static_cast<tirno::CommFacility&>(tracedPort)
-                                              : serialPort;
+    std::optional<tirno::TracingCommFacility> tracedPort;
+    if (options.trace) {
+        tracedPort.emplace(serialPort, traceOut);
+    }
+    tirno::CommFacility& comm =
+        tracedPort ? static_cast<tirno::CommFacility&>(*tracedPort) : serialPort;
 
     tirno::MessageBoxSink messages;
     const tirno::SystemClock clock;
