@@ -14,3 +14,8 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTIRNO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# The fuzzers (clang, libFuzzer) over the receive path and the number rule, bounded runs.
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTIRNO_PROTOCOL_ONLY=ON -DTIRNO_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j"$jobs"
+ctest --test-dir build-fuzz --output-on-failure -j"$jobs"
