@@ -9,8 +9,8 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <QtTest>
-#include <memory>
-#include <span>
+#include <algorithm>
+#include <vector>
 
 namespace tirno {
 namespace {
@@ -44,8 +44,9 @@ constexpr const char* Button = "QPushButton";
 constexpr const char* CheckBox = "QCheckBox";
 constexpr const char* Lamp = "tirno::ActivityLamp";
 
-// Every control of the panel as the instrument's documentation lists it. Drop-down boxes
-// show no text until start-up fills and selects their lists.
+// Every control of the panel as the instrument's documentation lists it. The drop-down boxes
+// are editable and show no text until start-up fills and selects their lists; no box is
+// ticked.
 constexpr ExpectedControl ExpectedControls[] = {
     {"Label34", Label, "TIRNO", {408, 16, 161, 57}},
     {"Command2", Button, "Begain", {136, 104, 81, 33}},
@@ -149,7 +150,7 @@ QString shownText(const QWidget& widget) {
     return {};
 }
 
-bool isLatin1(const QString& text) {
+bool isAscii(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
@@ -217,6 +218,13 @@ private slots:
         QCOMPARE(widget->parentWidget(), &panel_.window);
         QCOMPARE(widget->geometry(), place);
         QCOMPARE(shownText(*widget), text);
+        if (const auto* box = qobject_cast<const QComboBox*>(widget)) {
+            QVERIFY(box->isEditable());
+            QCOMPARE(box->count(), 0);
+        }
+        if (const auto* box = qobject_cast<const QCheckBox*>(widget)) {
+            QVERIFY(!box->isChecked());
+        }
     }
 
     void theWindowHoldsNothingButTheControlsAndFrames() {
@@ -224,21 +232,6 @@ private slots:
         const auto frames = panel_.window.findChildren<DashedFrame*>(Qt::FindDirectChildrenOnly);
         QCOMPARE(children.size(), std::ssize(ExpectedControls) + frames.size());
         QCOMPARE(frames.size(), 5);
-    }
-
-    void dropDownBoxesAreEditableAndWaitForTheirLists() {
-        for (QComboBox* box :
-             {panel_.controls.Combo1, panel_.controls.Combo2, panel_.controls.Combo3,
-              panel_.controls.Combo4, panel_.controls.Combo5}) {
-            QVERIFY(box->isEditable());
-            QCOMPARE(box->count(), 0);
-        }
-    }
-
-    void noBoxIsTickedAtFirst() {
-        for (const QCheckBox* box : panel_.window.findChildren<QCheckBox*>()) {
-            QVERIFY2(!box->isChecked(), qPrintable(box->objectName()));
-        }
     }
 
     void theWindowIsTitledGreyAndOfFixedSize() {
@@ -449,7 +442,7 @@ private slots:
         QTest::addColumn<QString>("caption");
         for (const ExpectedControl& expected : ExpectedControls) {
             const QString caption = QString::fromUtf8(expected.text);
-            if (!isLatin1(caption)) {
+            if (!isAscii(caption)) {
                 QTest::newRow(expected.name) << caption;
             }
         }
