@@ -6,6 +6,7 @@
 namespace tirno {
 
 // The activity lamp: a filled circle with a thin dark border whose fill the poll cycle sets.
+// It starts in the system's window colour.
 class ActivityLamp : public QWidget {
     Q_OBJECT
 public:
