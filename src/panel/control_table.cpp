@@ -38,7 +38,9 @@ constexpr ControlLook DateTime{{}, colours::Pink, colours::LightYellow};
 } // namespace looks
 
 constexpr std::array Controls = std::to_array<ControlSpec>({
-    {"Label34", Label, "TIRNO", {408, 16, 161, 57}, looks::Title},
+    // 16 px wider than the drawing gives it: at 56 px bold italic "TIRNO" needs 174 px, and
+    // the title must not read "TIRNC".
+    {"Label34", Label, "TIRNO", {408, 16, 177, 57}, looks::Title},
 
     // Link group.
     {"Command2", Button, "Begain", {136, 104, 81, 33}, looks::Plain},

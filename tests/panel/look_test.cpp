@@ -48,7 +48,7 @@ constexpr const char* Lamp = "tirno::ActivityLamp";
 // are editable and show no text until start-up fills and selects their lists; no box is
 // ticked.
 constexpr ExpectedControl ExpectedControls[] = {
-    {"Label34", Label, "TIRNO", {408, 16, 161, 57}},
+    {"Label34", Label, "TIRNO", {408, 16, 177, 57}},
     {"Command2", Button, "Begain", {136, 104, 81, 33}},
     {"Label9", Label, "Port", {224, 104, 39, 23}},
     {"Combo1", DropDown, "", {304, 104, 89, 26}},
