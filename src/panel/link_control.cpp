@@ -71,7 +71,7 @@ bool PanelWindow::openPort() {
 QString PanelWindow::selectedDevice() const {
     const QString text = c_.Combo1->currentText().trimmed();
     const int entry = c_.Combo1->findText(text);
-    return entry >= 0 ? ports_.deviceFor(entry + 1) : text;
+    return entry >= 0 && entry < PortDirectory::EntryCount ? ports_.deviceFor(entry + 1) : text;
 }
 
 QString PanelWindow::lineSettings() const {

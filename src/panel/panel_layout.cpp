@@ -24,6 +24,8 @@ QWidget* createControl(const ControlSpec& spec, QWidget& window) {
     case ControlKind::DropDown: {
         auto* box = new QComboBox(&window);
         box->setEditable(true);
+        // Typed text stays text: Enter must not grow the lists with new entries.
+        box->setInsertPolicy(QComboBox::NoInsert);
         return box;
     }
     case ControlKind::Button:

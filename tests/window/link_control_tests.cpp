@@ -106,6 +106,18 @@ private slots:
         }
     }
 
+    void typedPortTextStaysTextWhenEnterIsPressed() {
+        PanelFixture f;
+        f.c.Combo1->setFocus();
+        f.c.Combo1->lineEdit()->selectAll();
+        QTest::keyClicks(f.c.Combo1, "/dev/ttyUSB0");
+        QTest::keyClick(f.c.Combo1, Qt::Key_Return);
+        QCOMPARE(f.c.Combo1->count(), 6);
+        f.comm.log.clear();
+        f.click(f.c.Command2);
+        QCOMPARE(f.comm.log.value(0), "CommPort=/dev/ttyUSB0");
+    }
+
     void anOpenFailureIsToldAndChangesNothing() {
         struct Case {
             PortError error;
