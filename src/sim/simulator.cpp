@@ -16,7 +16,8 @@ namespace {
 constexpr std::uint16_t FactoryDisplayTop = 3000; // DS_H: over-range above 3000.0
 constexpr std::uint16_t FallbackBaudCode = 3;     // 9600
 constexpr auto PeerReadLimit = std::chrono::seconds{2};
-constexpr auto PeerReadCheck = std::chrono::milliseconds{10};
+constexpr auto PeerReadCheck = std::chrono::milliseconds{5};
+constexpr auto PeerHandOverTime = std::chrono::milliseconds{100};
 
 InstrumentSettings factorySettings(const SimOptions& options) {
     InstrumentSettings settings;
@@ -127,10 +128,18 @@ bool Simulator::writeDue(ServedLine& line, SimClock::time_point now) {
 
 void Simulator::lingerForPeer(const ServedLine& line, const StopSignals& signals) const {
     // Closing a pseudo-terminal throws away what the panel has not read yet, and the last
-    // answer is part of what a hangup test looks at.
-    const auto giveUpAt = SimClock::now() + PeerReadLimit;
+    // answer is part of what a hangup test looks at. The kernel hands written bytes on to
+    // the reading side a moment later, so an empty queue right after the write proves
+    // nothing: it counts only once it has been seen filled, or after a settling time.
+    const auto writtenAt = SimClock::now();
     const timespec check = toTimespec(PeerReadCheck);
-    while (line.unreadByPeer() > 0 && SimClock::now() < giveUpAt && !signals.stopRequested()) {
+    bool seenWaiting = false;
+    while (SimClock::now() < writtenAt + PeerReadLimit && !signals.stopRequested()) {
+        const bool waiting = line.unreadByPeer() > 0;
+        seenWaiting |= waiting;
+        if (!waiting && (seenWaiting || SimClock::now() >= writtenAt + PeerHandOverTime)) {
+            break;
+        }
         ::ppoll(nullptr, 0, &check, signals.waitMask());
     }
     log_.write(SimClock::now(), "hanging up");
