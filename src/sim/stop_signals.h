@@ -23,7 +23,7 @@ public:
 private:
     sigset_t previousMask_{};
     sigset_t waitMask_{};
-    struct sigaction previousActions_[3]{};
+    struct sigaction previousActions_[3]{}; // one for each of SIGINT, SIGTERM, SIGHUP
     struct sigaction previousPipeAction_ {};
 };
 

@@ -219,6 +219,7 @@ TEST(FaultModes, HangupAfterCountsWriteEchoesToo) {
     peer.send(PollAt255);
     EXPECT_TRUE(isPollReplyFrom255(peer.receive(ReplyLength)));
     EXPECT_TRUE(peer.waitForHangup(seconds{5}));
+    EXPECT_EQ(sim.process.waitForExit(seconds{5}), 0);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ std::filesystem::path scratchPath(const std::string& name) {
            ("tirno-sim-test-" + std::to_string(::getpid()) + "-" + name);
 }
 
-TEST(Program, HelpListsEveryFaultModeAndExitsZero) {
+TEST(Program, HelpPrintsUsageAndExitsZero) {
     SimProcess help({"--help"});
     const auto firstLine = help.firstLine();
     ASSERT_TRUE(firstLine);

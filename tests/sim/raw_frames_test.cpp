@@ -108,20 +108,22 @@ TEST_F(RawFrames, RequestsForOtherAddressesGoUnanswered) {
 }
 
 TEST_F(RawFrames, ExceptionRepliesForUnknownFunctionAndAddress) {
-    // Function 4 and a read of register 70 onward (first 0x0046), as frames for address 255;
-    // the frames come from the protocol core's builder of function-3 frames, whose CRC
-    // vectors are pinned by its own tests, with the function byte and CRC recomputed by the
+    // Two requests for address 255 that libmodbus cannot send there: function 4 (read input
+    // registers) and a read of register 70, the first one past the map. They are made from
+    // the protocol core's frames (pinned by its own tests) with the CRC redone by the
     // bit-by-bit reference.
-    auto withFunction = [](RequestFrame frame, std::uint8_t function) {
-        frame[1] = function;
+    const auto withCrc = [](RequestFrame frame) {
         const Crc16 crc = crc16BitByBit(frame, 6);
         frame[6] = crc.low;
         frame[7] = crc.high;
         return Bytes(frame.begin(), frame.end());
     };
-    const Bytes readInput = withFunction(buildPollRequest(0xFF), 0x04);
-    auto pastTheMap = buildWriteRequest(0xFF, 0x0046, 1);
-    const Bytes readPastTheMap = withFunction(pastTheMap, 0x03);
+    RequestFrame function4 = buildPollRequest(0xFF);
+    function4[1] = 0x04;
+    const Bytes readInput = withCrc(function4);
+    RequestFrame register70 = buildWriteRequest(0xFF, 70, 1);
+    register70[1] = ReadHoldingRegisters;
+    const Bytes readPastTheMap = withCrc(register70);
 
     const Bytes illegalFunction = askAndCollect(peer, readInput);
     ASSERT_EQ(illegalFunction.size(), 5U);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -51,10 +52,17 @@ SimProcess::SimProcess(const std::vector<std::string>& arguments) {
 }
 
 SimProcess::~SimProcess() {
-    if (!stop(SIGTERM, std::chrono::seconds{5})) {
+    const bool endedBefore = status_.has_value();
+    const auto status = stop(SIGTERM, std::chrono::seconds{5});
+    if (!status) {
         ::kill(pid_, SIGKILL);
         int waitStatus = 0;
         ::waitpid(pid_, &waitStatus, 0);
+    }
+    // Every run must end cleanly on SIGTERM: this also catches what the sanitizers report
+    // from the child, which makes it exit with another status.
+    if (!endedBefore) {
+        EXPECT_EQ(status, 0) << "tirno-sim did not stop cleanly on SIGTERM";
     }
     ::close(stdoutFd_);
 }

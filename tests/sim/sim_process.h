@@ -9,7 +9,8 @@
 namespace tirno::sim::testing {
 
 // The real tirno-sim program as a child process of the test, with its standard output on a
-// pipe. Whatever happens in the test, the destructor stops and reaps the child.
+// pipe. Whatever happens in the test, the destructor stops and reaps the child, and fails
+// the test when a child it had to stop did not exit with status 0.
 class SimProcess {
 public:
     // Starts the program with `arguments`; throws std::runtime_error when it cannot start.
