@@ -1,0 +1,43 @@
+#pragma once
+
+#include "fault_shaper.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tirno::sim {
+
+// How one run of the simulator is set up, from its command line.
+struct SimOptions {
+    std::optional<std::string> linkPath;   // --link: a symlink to the pseudo-terminal
+    std::optional<std::string> devicePath; // --device: serve this device instead
+    std::uint16_t address = 1;
+    std::optional<int> baud; // --baud: emulate the line's time at this rate
+    int bitsPerCharacter = 10;
+    std::chrono::milliseconds turnaround{0};
+    std::optional<std::uint32_t> seed;
+    bool verbose = false;
+    FaultSettings fault;
+    std::optional<long> hangupAfter; // --hangup-after: answers before the line is closed
+};
+
+struct HelpRequested {};
+
+struct CommandLineError {
+    std::string message;
+};
+
+// Reads the arguments after the program name. Options take their value as the next
+// argument or after '=' ("--baud 9600", "--baud=9600").
+std::variant<SimOptions, HelpRequested, CommandLineError>
+parseCommandLine(const std::vector<std::string_view>& arguments);
+
+// The text that --help prints.
+std::string usageText();
+
+} // namespace tirno::sim

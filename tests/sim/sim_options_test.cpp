@@ -1,0 +1,124 @@
+#include "sim/sim_options.h"
+
+#include <gtest/gtest.h>
+
+namespace tirno::sim {
+namespace {
+
+SimOptions parsed(const std::vector<std::string_view>& arguments) {
+    auto result = parseCommandLine(arguments);
+    if (const auto* error = std::get_if<CommandLineError>(&result)) {
+        ADD_FAILURE() << error->message;
+        return {};
+    }
+    if (std::holds_alternative<HelpRequested>(result)) {
+        ADD_FAILURE() << "help requested";
+        return {};
+    }
+    return std::get<SimOptions>(result);
+}
+
+TEST(SimOptions, Defaults) {
+    const SimOptions options = parsed({});
+    EXPECT_FALSE(options.linkPath);
+    EXPECT_FALSE(options.devicePath);
+    EXPECT_EQ(options.address, 1);
+    EXPECT_FALSE(options.baud);
+    EXPECT_EQ(options.bitsPerCharacter, 10);
+    EXPECT_EQ(options.turnaround, std::chrono::milliseconds{0});
+    EXPECT_FALSE(options.seed);
+    EXPECT_FALSE(options.verbose);
+    EXPECT_EQ(options.fault.mode, FaultMode::None);
+    EXPECT_EQ(options.fault.every, 1);
+    EXPECT_FALSE(options.hangupAfter);
+}
+
+TEST(SimOptions, EveryOptionInBothSpellings) {
+    const SimOptions spaced = parsed({"--link",
+                                      "/tmp/tirno",
+                                      "--address",
+                                      "17",
+                                      "--baud",
+                                      "19200",
+                                      "--bits",
+                                      "11",
+                                      "--turnaround",
+                                      "4",
+                                      "--seed",
+                                      "4294967295",
+                                      "--verbose",
+                                      "--fault",
+                                      "split",
+                                      "--fault-every",
+                                      "3",
+                                      "--gap-ms",
+                                      "50",
+                                      "--flood-ms",
+                                      "900",
+                                      "--hangup-after",
+                                      "2"});
+    const SimOptions joined =
+        parsed({"--link=/tmp/tirno", "--address=17", "--baud=19200", "--bits=11", "--turnaround=4",
+                "--seed=4294967295", "--verbose", "--fault=split", "--fault-every=3", "--gap-ms=50",
+                "--flood-ms=900", "--hangup-after=2"});
+    for (const SimOptions& o : {spaced, joined}) {
+        EXPECT_EQ(o.linkPath, "/tmp/tirno");
+        EXPECT_EQ(o.address, 17);
+        EXPECT_EQ(o.baud, 19200);
+        EXPECT_EQ(o.bitsPerCharacter, 11);
+        EXPECT_EQ(o.turnaround, std::chrono::milliseconds{4});
+        EXPECT_EQ(o.seed, 4294967295U);
+        EXPECT_TRUE(o.verbose);
+        EXPECT_EQ(o.fault.mode, FaultMode::Split);
+        EXPECT_EQ(o.fault.every, 3);
+        EXPECT_EQ(o.fault.splitGap, std::chrono::milliseconds{50});
+        EXPECT_EQ(o.fault.floodLength, std::chrono::milliseconds{900});
+        EXPECT_EQ(o.hangupAfter, 2);
+    }
+    EXPECT_EQ(parsed({"--device", "/dev/ttyUSB0"}).devicePath, "/dev/ttyUSB0");
+}
+
+TEST(SimOptions, EveryFaultModeByName) {
+    for (const FaultModeName& mode : faultModeNames()) {
+        EXPECT_EQ(parsed({"--fault", mode.name}).fault.mode, mode.mode) << mode.name;
+        EXPECT_EQ(nameOf(mode.mode), mode.name);
+        EXPECT_NE(usageText().find(std::string(mode.name)), std::string::npos) << mode.name;
+    }
+    EXPECT_EQ(faultModeNames().size(), 11U);
+}
+
+TEST(SimOptions, Refusals) {
+    const std::vector<std::vector<std::string_view>> refused = {
+        {"--address", "0"},
+        {"--address", "248"},
+        {"--address", "1x"},
+        {"--address", "-1"},
+        {"--bits", "8"},
+        {"--bits", "12"},
+        {"--baud", ""},
+        {"--baud"},
+        {"--seed", "4294967296"},
+        {"--fault", "Double"},
+        {"--fault", "none"},
+        {"--fault-every", "0"},
+        {"--gap-ms", "0"},
+        {"--flood-ms", "60001"},
+        {"--hangup-after", "0"},
+        {"--verbose=yes"},
+        {"--help=me"},
+        {"-v"},
+        {"address"},
+        {"--link", "a", "--device", "b"},
+    };
+    for (const auto& arguments : refused) {
+        EXPECT_TRUE(std::holds_alternative<CommandLineError>(parseCommandLine(arguments)))
+            << arguments.front() << (arguments.size() > 1 ? arguments[1] : "");
+    }
+}
+
+TEST(SimOptions, HelpWinsWherever) {
+    EXPECT_TRUE(std::holds_alternative<HelpRequested>(parseCommandLine({"--verbose", "--help"})));
+}
+
+} // namespace
+} // namespace tirno::sim

@@ -1,0 +1,95 @@
+#include "sim/transmit_schedule.h"
+
+#include <gtest/gtest.h>
+
+namespace tirno::sim {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+const SimClock::time_point ReadAt = SimClock::time_point{} + std::chrono::seconds{100};
+
+TransmitPlan onePiece(std::size_t length) {
+    return {TransmitPiece{milliseconds{0}, std::vector<std::uint8_t>(length, 0xAB)}};
+}
+
+// 10 bits at 9600 baud: 1041.67 us a byte.
+LineTiming at9600() {
+    return {LineTiming::characterTime(9600, 10), milliseconds{5}};
+}
+
+TEST(LineTiming, CharacterTimes) {
+    EXPECT_NEAR(
+        (std::chrono::duration<double, std::micro>(LineTiming::characterTime(9600, 10)).count()),
+        1041.667, 0.01);
+    EXPECT_NEAR(
+        (std::chrono::duration<double, std::micro>(LineTiming::characterTime(2400, 11)).count()),
+        4583.333, 0.01);
+}
+
+TEST(TransmitSchedule, WithoutEmulationEverythingIsDueAtOnce) {
+    TransmitSchedule schedule{LineTiming{}};
+    EXPECT_FALSE(schedule.nextDue());
+    const auto end = schedule.requestArrived(8, ReadAt);
+    EXPECT_EQ(end, ReadAt);
+    schedule.add(onePiece(105), end);
+    EXPECT_EQ(schedule.nextDue(), ReadAt);
+    const auto due = schedule.takeDue(ReadAt);
+    ASSERT_EQ(due.size(), 1U);
+    EXPECT_EQ(due[0].bytes.size(), 105U);
+    EXPECT_TRUE(due[0].endsAnswer);
+    EXPECT_FALSE(schedule.nextDue());
+}
+
+TEST(TransmitSchedule, ReplyWaitsForRequestTurnaroundAndItsOwnBytes) {
+    TransmitSchedule schedule{at9600()};
+    const auto end = schedule.requestArrived(8, ReadAt);
+    EXPECT_NEAR((std::chrono::duration<double, std::milli>(end - ReadAt).count()), 8.333, 0.01);
+    schedule.add(onePiece(105), end);
+    const auto due = *schedule.nextDue();
+    // 8.333 ms in, 5 ms turnaround, 109.375 ms out.
+    EXPECT_NEAR((std::chrono::duration<double, std::milli>(due - ReadAt).count()), 122.708, 0.01);
+    EXPECT_TRUE(schedule.takeDue(due - microseconds{1}).empty());
+    EXPECT_EQ(schedule.takeDue(due).size(), 1U);
+}
+
+TEST(TransmitSchedule, RequestsReadTogetherQueueOnTheLine) {
+    TransmitSchedule schedule{at9600()};
+    const auto first = schedule.requestArrived(8, ReadAt);
+    const auto second = schedule.requestArrived(8, ReadAt);
+    EXPECT_EQ(second - first, first - ReadAt) << "the second request follows the first";
+    schedule.add(onePiece(8), first);
+    schedule.add(onePiece(8), second);
+    const auto chunks = schedule.takeDue(ReadAt + std::chrono::seconds{1});
+    ASSERT_EQ(chunks.size(), 2U);
+    // The second request ends 3.3 ms before the first echo has left the line, so the second
+    // echo follows the first without its own turnaround: one echo's time later.
+    EXPECT_NEAR((std::chrono::duration<double, std::milli>(chunks[1].due - chunks[0].due).count()),
+                8.333, 0.01);
+}
+
+TEST(TransmitSchedule, PausesSeparatePiecesAndOnlyTheLastEndsTheAnswer) {
+    TransmitSchedule schedule{LineTiming{}};
+    const TransmitPlan plan = {
+        {milliseconds{0}, {1, 2}}, {milliseconds{20}, {3}}, {milliseconds{20}, {4}}};
+    schedule.add(plan, ReadAt);
+    const auto chunks = schedule.takeDue(ReadAt + milliseconds{100});
+    ASSERT_EQ(chunks.size(), 3U);
+    EXPECT_EQ(chunks[0].due, ReadAt);
+    EXPECT_EQ(chunks[1].due, ReadAt + milliseconds{20});
+    EXPECT_EQ(chunks[2].due, ReadAt + milliseconds{40});
+    EXPECT_FALSE(chunks[0].endsAnswer);
+    EXPECT_FALSE(chunks[1].endsAnswer);
+    EXPECT_TRUE(chunks[2].endsAnswer);
+
+    // An answer queued meanwhile goes out only after the pieces before it.
+    schedule.add(plan, ReadAt);
+    schedule.add(onePiece(1), ReadAt);
+    const auto later = schedule.takeDue(ReadAt + milliseconds{100});
+    ASSERT_EQ(later.size(), 4U);
+    EXPECT_EQ(later.back().due, ReadAt + milliseconds{80});
+}
+
+} // namespace
+} // namespace tirno::sim
