@@ -18,4 +18,4 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs"
 # The fuzzers (clang, libFuzzer) over the receive path and the number rule, bounded runs.
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTIRNO_PROTOCOL_ONLY=ON -DTIRNO_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$jobs"
-ctest --test-dir build-fuzz --output-on-failure -j"$jobs"
+ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -R "^fuzz_"
