@@ -1,0 +1,263 @@
+#include "qt_comm_facility.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <algorithm>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+#include <utility>
+
+namespace tirno {
+namespace {
+
+// QSerialPort on Unix looks a bare port name up under /dev.
+QString devicePath(const QString& device) {
+    return device.startsWith(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device;
+}
+
+// QSerialPort reports PermissionError both when the device's modes keep us out and when
+// another program holds it: its lock file is taken ("Permission error while locking the
+// device"), or the device is held exclusively (TIOCEXCL) so that the open fails with EBUSY.
+// Whether we may open the device for reading and writing at all tells the two apart.
+PortError permissionErrorCause(const QString& device) {
+    const QByteArray path = QFile::encodeName(devicePath(device));
+    const bool mayOpen = ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) == 0;
+    return mayOpen ? PortError::Busy : PortError::PermissionDenied;
+}
+
+PortError openErrorCause(QSerialPort::SerialPortError error, const QString& device) {
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return PortError::NoDevice;
+    case QSerialPort::PermissionError:
+        return permissionErrorCause(device);
+    default:
+        return PortError::Other;
+    }
+}
+
+// The errors with which QSerialPort reports a device that has gone while open. Left open,
+// such a port reports them again on every pass of the event loop.
+bool meansPortFailure(QSerialPort::SerialPortError error) {
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+           error == QSerialPort::WriteError;
+}
+
+// A hung-up device reads as end of file, and QSerialPort then words the error with whatever
+// errno last held; the hang-up itself is the true account.
+bool hungUp(int descriptor) {
+    pollfd probe{descriptor, POLLIN, 0};
+    return ::poll(&probe, 1, 0) == 1 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+} // namespace
+
+QtCommFacility::QtCommFacility(QObject* parent) : CommFacility(parent), port_(this) {
+    connect(&port_, &QSerialPort::readyRead, this, &QtCommFacility::receive);
+    connect(&port_, &QSerialPort::errorOccurred, this, &QtCommFacility::handlePortError);
+}
+
+void QtCommFacility::setCommPort(const QString& device) {
+    device_ = device;
+}
+
+void QtCommFacility::setSettings(const QString& settings) {
+    settings_ = settings;
+}
+
+void QtCommFacility::setInputMode(InputMode) {}
+
+void QtCommFacility::setInputLen(int bytes) {
+    inputLen_ = std::max(0, bytes);
+}
+
+void QtCommFacility::setInBufferSize(int bytes) {
+    inBufferSize_ = std::max(0, bytes);
+}
+
+void QtCommFacility::setOutBufferSize(int bytes) {
+    outBufferSize_ = std::max(0, bytes);
+}
+
+void QtCommFacility::setInBufferCount(int count) {
+    if (count != 0) {
+        return;
+    }
+    received_.clear();
+    if (port_.isOpen()) {
+        port_.clear(QSerialPort::Input);
+    }
+}
+
+void QtCommFacility::setOutBufferCount(int count) {
+    if (count == 0 && port_.isOpen()) {
+        port_.clear(QSerialPort::Output);
+    }
+}
+
+void QtCommFacility::setRThreshold(int bytes) {
+    rThreshold_ = std::max(0, bytes);
+}
+
+bool QtCommFacility::portOpen() const {
+    return port_.isOpen();
+}
+
+void QtCommFacility::setPortOpen(bool open) {
+    if (open) {
+        openPort();
+    } else {
+        closePort();
+    }
+}
+
+bool QtCommFacility::output(std::span<const std::uint8_t> bytes) {
+    if (!port_.isOpen()) {
+        fail(PortError::Other, QStringLiteral("The port is not open"));
+        return false;
+    }
+    const auto size = static_cast<qint64>(bytes.size());
+    if (port_.bytesToWrite() + size > outBufferSize_) {
+        fail(PortError::Other, QStringLiteral("The transmit buffer is full"));
+        return false;
+    }
+    if (port_.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+        fail(PortError::Other, port_.errorString());
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> QtCommFacility::input() {
+    const std::size_t waiting = received_.size();
+    const std::size_t taken =
+        inputLen_ > 0 ? std::min(waiting, static_cast<std::size_t>(inputLen_)) : waiting;
+    const auto end = received_.begin() + static_cast<std::ptrdiff_t>(taken);
+    std::vector<std::uint8_t> bytes(received_.begin(), end);
+    received_.erase(received_.begin(), end);
+    return bytes;
+}
+
+CommEvent QtCommFacility::commEvent() const {
+    return event_;
+}
+
+QString QtCommFacility::device() const {
+    return device_;
+}
+
+PortError QtCommFacility::lastError() const {
+    return lastError_;
+}
+
+QString QtCommFacility::lastErrorText() const {
+    return lastErrorText_;
+}
+
+int QtCommFacility::inBufferCount() const {
+    return static_cast<int>(received_.size());
+}
+
+void QtCommFacility::openPort() {
+    if (port_.isOpen()) {
+        return;
+    }
+    // A loss not yet reported no longer describes the port about to be opened.
+    lossPending_ = false;
+    if (device_.isEmpty()) {
+        fail(PortError::NoPortSelected, QStringLiteral("No port selected"));
+        return;
+    }
+    const auto settings = parseLineSettings(settings_);
+    if (!settings) {
+        fail(PortError::SettingsRefused,
+             QStringLiteral("Unusable line settings \"%1\"").arg(settings_));
+        return;
+    }
+    opening_ = true;
+    const bool opened = openDevice(*settings);
+    opening_ = false;
+    if (opened) {
+        received_.clear();
+        lastError_ = PortError::None;
+        lastErrorText_.clear();
+    }
+}
+
+bool QtCommFacility::openDevice(const LineSettings& settings) {
+    port_.setPortName(device_);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        fail(openErrorCause(port_.error(), device_), port_.errorString());
+        return false;
+    }
+    if (!applySettings(settings)) {
+        const QString refusal = port_.errorString();
+        port_.close();
+        fail(PortError::SettingsRefused, refusal);
+        return false;
+    }
+    // Bytes the driver kept from before the open answer no request of this session.
+    port_.clear(QSerialPort::AllDirections);
+    return true;
+}
+
+bool QtCommFacility::applySettings(const LineSettings& settings) {
+    return port_.setBaudRate(settings.baudRate) && port_.setDataBits(settings.dataBits) &&
+           port_.setParity(settings.parity) && port_.setStopBits(settings.stopBits) &&
+           port_.setFlowControl(QSerialPort::NoFlowControl);
+}
+
+void QtCommFacility::closePort() {
+    if (port_.isOpen()) {
+        port_.close();
+    }
+    received_.clear();
+}
+
+void QtCommFacility::receive() {
+    const QByteArray arrived = port_.readAll();
+    const qsizetype room = std::max(0, inBufferSize_ - inBufferCount());
+    const qsizetype kept = std::min(arrived.size(), room);
+    received_.insert(received_.end(), arrived.cbegin(), arrived.cbegin() + kept);
+    if (kept < arrived.size()) {
+        raise(CommEvent::ReceiveOverflow);
+    }
+    if (kept > 0 && rThreshold_ > 0 && inBufferCount() >= rThreshold_) {
+        raise(CommEvent::Receive);
+    }
+}
+
+void QtCommFacility::handlePortError(QSerialPort::SerialPortError error) {
+    if (opening_ || !port_.isOpen() || !meansPortFailure(error)) {
+        return;
+    }
+    const QString account =
+        hungUp(port_.handle()) ? QStringLiteral("The device hung up") : port_.errorString();
+    closePort();
+    fail(PortError::Other, account);
+    // The failure may surface inside a call of the panel's (discarding the receive buffer in
+    // the middle of its OnComm handler); the report waits for the event loop so that no
+    // handler ever runs inside another.
+    lossPending_ = true;
+    QMetaObject::invokeMethod(this, &QtCommFacility::reportPortLost, Qt::QueuedConnection);
+}
+
+void QtCommFacility::reportPortLost() {
+    if (std::exchange(lossPending_, false)) {
+        raise(CommEvent::PortLost);
+    }
+}
+
+void QtCommFacility::raise(CommEvent kind) {
+    const CommEvent outer = std::exchange(event_, kind);
+    emit onComm();
+    event_ = outer;
+}
+
+void QtCommFacility::fail(PortError error, const QString& text) {
+    lastError_ = error;
+    lastErrorText_ = text;
+}
+
+} // namespace tirno

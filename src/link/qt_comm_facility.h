@@ -1,0 +1,95 @@
+#pragma once
+
+#include "comm_facility.h"
+#include "line_settings.h"
+#include "link_settings.h"
+
+#include <QSerialPort>
+#include <cstdint>
+#include <vector>
+
+namespace tirno {
+
+// The serial facility over QSerialPort.
+//
+// Received bytes are drained from QSerialPort as they arrive into a receive buffer of its
+// own that never holds more than InBufferSize bytes; what does not fit is dropped and
+// reported as ReceiveOverflow. Receive is reported after every arrival that leaves at least
+// RThreshold bytes waiting. onComm is emitted synchronously, with commEvent() giving the
+// kind for the length of the handler; handlers may call input(), setInBufferCount(0),
+// output() and setPortOpen() from inside it.
+//
+// No flow control is set and the modem-control lines are left alone, so devices without
+// them (pseudo-terminals) open like any other.
+//
+// When the device fails while open (an adapter pulled, the far end of a pseudo-terminal
+// closed), the port is closed on the spot and PortLost is reported once, from the event
+// loop, never from inside a call into the facility.
+class QtCommFacility final : public CommFacility {
+    Q_OBJECT
+public:
+    explicit QtCommFacility(QObject* parent = nullptr);
+
+    void setCommPort(const QString& device) override;
+    void setSettings(const QString& settings) override;
+    // Input always hands the bytes over unchanged, so both modes read the same.
+    void setInputMode(InputMode mode) override;
+    // 0 takes every waiting byte.
+    void setInputLen(int bytes) override;
+    void setInBufferSize(int bytes) override;
+    void setOutBufferSize(int bytes) override;
+    // 0 also discards what QSerialPort and the driver still hold.
+    void setInBufferCount(int count) override;
+    void setOutBufferCount(int count) override;
+    void setRThreshold(int bytes) override;
+
+    bool portOpen() const override;
+    // Opening parses Settings first, opens the device, applies the settings and starts with
+    // empty buffers. Failures: NoPortSelected (no device set), SettingsRefused (unusable
+    // text, or a value the device refuses), NoDevice, PermissionDenied, Busy (another
+    // program holds the device), Other. Closing discards whatever still waits.
+    void setPortOpen(bool open) override;
+
+    // False, with lastError Other, when the port is closed, when the bytes would take the
+    // bytes not yet sent beyond OutBufferSize, or when QSerialPort does not take them.
+    bool output(std::span<const std::uint8_t> bytes) override;
+    std::vector<std::uint8_t> input() override;
+    CommEvent commEvent() const override;
+
+    QString device() const override;
+    PortError lastError() const override;
+    QString lastErrorText() const override;
+
+    // InBufferCount as read: the number of bytes waiting in the receive buffer.
+    int inBufferCount() const;
+
+private:
+    void openPort();
+    bool openDevice(const LineSettings& settings);
+    bool applySettings(const LineSettings& settings);
+    void closePort();
+    void receive();
+    void handlePortError(QSerialPort::SerialPortError error);
+    void reportPortLost();
+    void raise(CommEvent kind);
+    void fail(PortError error, const QString& text);
+
+    QSerialPort port_;
+    QString device_;
+    // Until the panel configures it, the facility holds the panel's start-up line.
+    QString settings_ = QStringLiteral("9600,N,8,1");
+    int inputLen_ = 0;
+    int inBufferSize_ = InBufferBytes;
+    int outBufferSize_ = OutBufferBytes;
+    int rThreshold_ = 0;
+    std::vector<std::uint8_t> received_;
+    CommEvent event_ = CommEvent::None;
+    PortError lastError_ = PortError::None;
+    QString lastErrorText_;
+    // Errors QSerialPort reports while setPortOpen(true) runs are that call's to judge.
+    bool opening_ = false;
+    // Set when the port was lost and the report has not been raised yet.
+    bool lossPending_ = false;
+};
+
+} // namespace tirno
