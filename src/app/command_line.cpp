@@ -30,7 +30,8 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("N=DEVICE"));
     const QCommandLineOption demo(
         QStringLiteral("demo"),
-        QStringLiteral("Start the simulated instrument (tirno-sim) and map COM1 to it."));
+        QStringLiteral("Start the simulated instrument (tirno-sim), map COM1 to it and start "
+                       "polling."));
     const QCommandLineOption trace(
         QStringLiteral("trace"),
         QStringLiteral("Write every frame sent and received, with the reply test's verdict, and "

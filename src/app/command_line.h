@@ -9,7 +9,7 @@ namespace tirno {
 
 struct CommandLine {
     PortDirectory ports;
-    bool demo = false;  // start the simulated instrument and map COM1 to it
+    bool demo = false;  // start the simulated instrument, map COM1 to it and start polling
     bool trace = false; // one line per frame and port event on standard error
 };
 

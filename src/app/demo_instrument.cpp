@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace tirno {
 namespace {
@@ -18,14 +20,18 @@ QString simulatorPath() {
 
 } // namespace
 
-QString DemoInstrument::start(QString& error) {
-    const QString program = simulatorPath();
+QString DemoInstrument::start(QString& error, const QStringList& arguments, QString program) {
+    if (program.isEmpty()) {
+        program = simulatorPath();
+    }
     if (program.isEmpty()) {
         error = QStringLiteral("tirno-sim was found neither beside tirno nor on PATH");
         return {};
     }
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(program, {});
+    // Should tirno be killed rather than quit, the simulator must not outlive it.
+    process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    process_.start(program, arguments);
     // The simulator prints the device to open as its first line.
     while (!process_.canReadLine()) {
         if (!process_.waitForReadyRead(StartTimeoutMs)) {

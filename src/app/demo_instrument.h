@@ -14,9 +14,10 @@ public:
     DemoInstrument& operator=(const DemoInstrument&) = delete;
     ~DemoInstrument();
 
-    // Starts the simulator and waits (a few seconds at most) for the device it serves.
-    // Returns that device, or an empty string with `error` set.
-    QString start(QString& error);
+    // Starts the simulator with `arguments` (its options: faults, line time, ...) and waits
+    // a few seconds at most for the device it serves. Returns that device, or an empty string
+    // with `error` set. `program` empty: tirno-sim beside tirno, else on PATH.
+    QString start(QString& error, const QStringList& arguments = {}, QString program = {});
 
 private:
     QProcess process_;

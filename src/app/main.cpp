@@ -8,19 +8,33 @@
 #include "panel/panel_window.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <optional>
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("tirno"));
-    QApplication::setApplicationVersion(QStringLiteral(TIRNO_VERSION));
+namespace {
 
-    const auto parsed = tirno::parseCommandLine(QApplication::arguments());
+// Parsed before the application exists, so --help and --version work without a display.
+QStringList argumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const auto parsed = tirno::parseCommandLine(argumentsOf(argc, argv));
     if (const int* exitCode = std::get_if<int>(&parsed)) {
         return *exitCode;
     }
     auto options = std::get<tirno::CommandLine>(parsed);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tirno"));
+    QApplication::setApplicationVersion(QStringLiteral(TIRNO_VERSION));
 
     tirno::DemoInstrument demo;
     if (options.demo) {
@@ -47,5 +61,9 @@ int main(int argc, char* argv[]) {
     tirno::PanelWindow window(comm, messages, clock, options.ports);
     messages.setParent(&window);
     window.show();
+    if (options.demo) {
+        // The demo starts polling by itself, as if "Begain" had been clicked.
+        QTimer::singleShot(0, &window, &tirno::PanelWindow::command2Click);
+    }
     return QApplication::exec();
 }

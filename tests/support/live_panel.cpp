@@ -1,0 +1,28 @@
+#include "live_panel.h"
+
+namespace tirno::testing {
+namespace {
+
+PortDirectory com1Opening(const QString& device) {
+    PortDirectory ports;
+    ports.map(1, device);
+    return ports;
+}
+
+} // namespace
+
+LivePanel::LivePanel(const QString& device, const QString& address)
+    : window(comm, messages, clock, com1Opening(device)), c(window.controls()) {
+    c.Text17->setText(address);
+}
+
+bool LivePanel::waitForInCount(std::int64_t count, int timeoutMs) {
+    return QTest::qWaitFor([&] { return window.counters().InCount >= count; }, timeoutMs);
+}
+
+void LivePanel::type(QLineEdit* field, const QString& text) {
+    field->clear();
+    QTest::keyClicks(field, text);
+}
+
+} // namespace tirno::testing
