@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -16,24 +17,37 @@ QString devicePath(const QString& device) {
     return device.startsWith(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device;
 }
 
-// QSerialPort reports PermissionError both when the device's modes keep us out and when
+struct OpenFailure {
+    PortError error;
+    QString text;
+};
+
+// QSerialPort reports PermissionError when the device's modes keep us out, but also when
 // another program holds it: its lock file is taken ("Permission error while locking the
 // device"), or the device is held exclusively (TIOCEXCL) so that the open fails with EBUSY.
-// Whether we may open the device for reading and writing at all tells the two apart.
-PortError permissionErrorCause(const QString& device) {
+// The lock file is tried before the device, so even a device that does not exist can come
+// back as PermissionError while another program tries the same name. Asking the system
+// whether the device may be opened for reading and writing tells these apart.
+OpenFailure permissionFailure(const QString& device, const QString& qtText) {
     const QByteArray path = QFile::encodeName(devicePath(device));
-    const bool mayOpen = ::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) == 0;
-    return mayOpen ? PortError::Busy : PortError::PermissionDenied;
+    if (::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) == 0) {
+        return {PortError::Busy, qtText};
+    }
+    const int reason = errno;
+    if (reason == ENOENT || reason == ENOTDIR) {
+        return {PortError::NoDevice, qt_error_string(reason)};
+    }
+    return {PortError::PermissionDenied, qtText};
 }
 
-PortError openErrorCause(QSerialPort::SerialPortError error, const QString& device) {
-    switch (error) {
+OpenFailure openFailure(const QSerialPort& port, const QString& device) {
+    switch (port.error()) {
     case QSerialPort::DeviceNotFoundError:
-        return PortError::NoDevice;
+        return {PortError::NoDevice, port.errorString()};
     case QSerialPort::PermissionError:
-        return permissionErrorCause(device);
+        return permissionFailure(device, port.errorString());
     default:
-        return PortError::Other;
+        return {PortError::Other, port.errorString()};
     }
 }
 
@@ -188,7 +202,8 @@ void QtCommFacility::openPort() {
 bool QtCommFacility::openDevice(const LineSettings& settings) {
     port_.setPortName(device_);
     if (!port_.open(QIODevice::ReadWrite)) {
-        fail(openErrorCause(port_.error(), device_), port_.errorString());
+        const OpenFailure failure = openFailure(port_, device_);
+        fail(failure.error, failure.text);
         return false;
     }
     if (!applySettings(settings)) {

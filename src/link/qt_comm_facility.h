@@ -24,7 +24,12 @@ namespace tirno {
 //
 // When the device fails while open (an adapter pulled, the far end of a pseudo-terminal
 // closed), the port is closed on the spot and PortLost is reported once, from the event
-// loop, never from inside a call into the facility.
+// loop, never from inside a call into the facility; lastError() is then Other and
+// lastErrorText() says what the device reported. Opening again before that report was
+// raised drops it. A later open works as soon as the device is back.
+//
+// Written for Unix (Linux): it asks the system directly whether a refused device could be
+// opened at all, to tell a held device from a forbidden one.
 class QtCommFacility final : public CommFacility {
     Q_OBJECT
 public:
@@ -45,13 +50,16 @@ public:
 
     bool portOpen() const override;
     // Opening parses Settings first, opens the device, applies the settings and starts with
-    // empty buffers. Failures: NoPortSelected (no device set), SettingsRefused (unusable
-    // text, or a value the device refuses), NoDevice, PermissionDenied, Busy (another
-    // program holds the device), Other. Closing discards whatever still waits.
+    // empty buffers. Failures, after which the port is closed: NoPortSelected (no device
+    // set), SettingsRefused (unusable text, or a value the device refuses: a pseudo-terminal
+    // refuses parity E and 6 or 7 data bits), NoDevice, PermissionDenied, Busy (another
+    // program holds the device, by lock file or exclusive mode), Other. Closing discards
+    // whatever still waits.
     void setPortOpen(bool open) override;
 
-    // False, with lastError Other, when the port is closed, when the bytes would take the
-    // bytes not yet sent beyond OutBufferSize, or when QSerialPort does not take them.
+    // Queues the bytes behind those not yet sent. False, with lastError Other and nothing
+    // queued, when the port is closed, when all of them together would exceed OutBufferSize,
+    // or when QSerialPort does not take them. Raises no event.
     bool output(std::span<const std::uint8_t> bytes) override;
     std::vector<std::uint8_t> input() override;
     CommEvent commEvent() const override;

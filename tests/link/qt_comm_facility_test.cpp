@@ -6,6 +6,7 @@
 #include "pseudo_terminal.h"
 
 #include <QElapsedTimer>
+#include <QLockFile>
 #include <QProcess>
 #include <QtTest>
 #include <cerrno>
@@ -129,6 +130,7 @@ private slots:
     void settingsTheDeviceRefuses_data();
     void settingsTheDeviceRefuses();
     void noPortSelected();
+    void missingDevice_data();
     void missingDevice();
     void secondOpenerIsTurnedAway();
     void openAsUnprivilegedUser_data();
@@ -350,14 +352,29 @@ void QtCommFacilityTest::noPortSelected() {
     QCOMPARE(emptyName.lastError(), PortError::NoPortSelected);
 }
 
+void QtCommFacilityTest::missingDevice_data() {
+    QTest::addColumn<bool>("nameLocked");
+    QTest::newRow("nobody else tries the name") << false;
+    // QSerialPort takes its lock file before it looks for the device.
+    QTest::newRow("another program tries the same name") << true;
+}
+
 void QtCommFacilityTest::missingDevice() {
+    QFETCH(bool, nameLocked);
+    const QString name = QStringLiteral("tirno-test-no-such-device-%1").arg(::getpid());
+    const QString device = QStringLiteral("/dev/") + name;
+    QLockFile lock(QStringLiteral("/var/lock/LCK..") + name);
+    if (nameLocked && !lock.tryLock(0)) {
+        QSKIP("cannot take a lock file in /var/lock, where QSerialPort looks first");
+    }
+
     QtCommFacility facility;
-    configureAsThePanelDoes(facility, QStringLiteral("/dev/tirno-test-no-such-device"));
+    configureAsThePanelDoes(facility, device);
     facility.setPortOpen(true);
     QVERIFY(!facility.portOpen());
     QCOMPARE(facility.lastError(), PortError::NoDevice);
     QCOMPARE(facility.lastErrorText(), QString::fromLocal8Bit(std::strerror(ENOENT)));
-    QCOMPARE(facility.device(), QStringLiteral("/dev/tirno-test-no-such-device"));
+    QCOMPARE(facility.device(), device);
 }
 
 void QtCommFacilityTest::secondOpenerIsTurnedAway() {
