@@ -17,5 +17,5 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 # The fuzzers (clang, libFuzzer) over the receive path and the number rule, bounded runs.
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTIRNO_PROTOCOL_ONLY=ON -DTIRNO_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j"$jobs"
+cmake --build build-fuzz -j"$jobs" --target fuzz_receive_path fuzz_number_rule
 ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -R "^fuzz_"
