@@ -26,6 +26,9 @@ void PanelWindow::startUp() {
     for (int i = 0; i < c_.Combo1->count(); ++i) {
         c_.Combo1->setItemData(i, ports_.deviceFor(i + 1), Qt::ToolTipRole);
     }
+    connect(c_.Combo1, &QComboBox::currentIndexChanged, this, [this](int entry) {
+        c_.Combo1->setToolTip(c_.Combo1->itemData(entry, Qt::ToolTipRole).toString());
+    });
 
     c_.Combo1->setCurrentIndex(0);
     c_.Combo2->setCurrentIndex(2);

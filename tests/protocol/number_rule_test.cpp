@@ -92,55 +92,40 @@ TEST(NumberRule, HugePasteIsReadWithoutOverflow) {
     EXPECT_EQ(readRoundedNumber(std::string(10000, 'x')), 0);
 }
 
-TEST(FrameByte, FitsOnlyZeroTo255AfterRounding) {
+// The two conversions a frame is built from: anything that does not fit gives no value.
+TEST(FrameByteAndRegisterValue, FitOnlyTheirRangeAfterRounding) {
+    constexpr auto none = std::nullopt;
     struct Case {
         const char* text;
-        std::optional<std::uint8_t> expected;
+        std::optional<std::uint8_t> byte;
+        std::optional<std::uint16_t> value;
     };
     const std::vector<Case> cases = {
-        {"2.5", 2},
-        {"3.5", 4},
-        {"254.5", 254},
-        {"255", 255},
-        {"0", 0},
-        {"255.4", 255},
-        {"1.5", 2},
-        {"", 0},
-        {"abc", 0},
-        {"-0.4", 0},
-        {"255.5", std::nullopt},
-        {"256", std::nullopt},
-        {"-1", std::nullopt},
-        {"-0.6", std::nullopt},
-        {"1e400", std::nullopt},
-        {"65536", std::nullopt},
+        {"2.5", 2, 2},
+        {"3.5", 4, 4},
+        {"254.5", 254, 254},
+        {"255", 255, 255},
+        {"255.4", 255, 255},
+        {"0", 0, 0},
+        {"", 0, 0},
+        {"abc", 0, 0},
+        {"-0.4", 0, 0},
+        {" 300 ", none, 300},
+        {"255.5", none, 256},
+        {"256", none, 256},
+        {"65534.5", none, 65534},
+        {"65535", none, 65535},
+        {"65535.5", none, none},
+        {"65536", none, none},
+        {"70000", none, none},
+        {"-1", none, none},
+        {"-0.6", none, none},
+        {"1e400", none, none},
+        {"4294967296", none, none},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(toFrameByte(c.text), c.expected) << '"' << c.text << '"';
-    }
-}
-
-TEST(RegisterValue, FitsOnlyZeroTo65535AfterRounding) {
-    struct Case {
-        const char* text;
-        std::optional<std::uint16_t> expected;
-    };
-    const std::vector<Case> cases = {
-        {"65535", 65535},
-        {"65534.5", 65534},
-        {"256", 256},
-        {" 300 ", 300},
-        {"0", 0},
-        {"-0.4", 0},
-        {"65535.5", std::nullopt},
-        {"65536", std::nullopt},
-        {"70000", std::nullopt},
-        {"-1", std::nullopt},
-        {"1e400", std::nullopt},
-        {"4294967296", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(toRegisterValue(c.text), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(toFrameByte(c.text), c.byte) << '"' << c.text << '"';
+        EXPECT_EQ(toRegisterValue(c.text), c.value) << '"' << c.text << '"';
     }
 }
 

@@ -15,8 +15,8 @@ struct LivePanel {
     // COM1 opens `device`; the Address field is set to `address`.
     explicit LivePanel(const QString& device, const QString& address = QStringLiteral("255"));
 
-    // "Begain", then waits up to `timeoutMs` for `count` accepted replies in all.
     void begain() { QTest::mouseClick(c.Command2, Qt::LeftButton); }
+    // Waits up to `timeoutMs` until `count` replies were accepted in all.
     bool waitForInCount(std::int64_t count, int timeoutMs = 5000);
     void type(QLineEdit* field, const QString& text);
     void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }

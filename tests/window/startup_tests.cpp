@@ -26,6 +26,9 @@ private slots:
         QCOMPARE(f.c.Combo4->currentText(), "8");
         QCOMPARE(f.c.Combo5->currentText(), "1");
         QCOMPARE(f.c.Combo1->itemData(5, Qt::ToolTipRole).toString(), f.ports.deviceFor(6));
+        QCOMPARE(f.c.Combo1->toolTip(), f.ports.deviceFor(1));
+        f.c.Combo1->setCurrentIndex(3);
+        QCOMPARE(f.c.Combo1->toolTip(), f.ports.deviceFor(4));
     }
 
     void fieldsBoxesTimerPortAndFlagsStartAsSpecified() {
