@@ -22,13 +22,14 @@ void PanelWindow::startUp() {
     c_.Combo3->addItems({"N", "E", "O"});
     c_.Combo4->addItems({"7", "8"});
     c_.Combo5->addItems({"1", "2"});
+    // Each entry, and the box for the entry chosen, show the device it opens.
+    connect(c_.Combo1, &QComboBox::currentIndexChanged, this, [this](int entry) {
+        c_.Combo1->setToolTip(entry >= 0 ? ports_.deviceFor(entry + 1) : QString());
+    });
     c_.Combo1->addItems({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6"});
     for (int i = 0; i < c_.Combo1->count(); ++i) {
         c_.Combo1->setItemData(i, ports_.deviceFor(i + 1), Qt::ToolTipRole);
     }
-    connect(c_.Combo1, &QComboBox::currentIndexChanged, this, [this](int entry) {
-        c_.Combo1->setToolTip(c_.Combo1->itemData(entry, Qt::ToolTipRole).toString());
-    });
 
     c_.Combo1->setCurrentIndex(0);
     c_.Combo2->setCurrentIndex(2);
