@@ -1,4 +1,5 @@
 #include "activity_lamp.h"
+#include "field_text.h"
 #include "link/poll_interval.h"
 #include "link/port_messages.h"
 #include "panel_window.h"
@@ -25,7 +26,7 @@ void PanelWindow::timer1Timer() {
     if (comm_.portOpen()) {
         sendPoll();
     }
-    c_.Text25->setText(QLocale::system().toString(clock_.now(), QLocale::ShortFormat));
+    showText(c_.Text25, QLocale::system().toString(clock_.now(), QLocale::ShortFormat));
 }
 
 // An Address outside 0..255 sends nothing rather than a wrapped address byte; the lamp and
@@ -38,7 +39,7 @@ void PanelWindow::sendPoll() {
     c_.Shape4->setFill(LampSent);
     comm_.output(buildPollRequest(*address));
     ++counters_.OutCount;
-    c_.Text35->setText(QString::number(counters_.OutCount));
+    showText(c_.Text35, QString::number(counters_.OutCount));
 }
 
 // The port's event: a reply that reached the threshold is tested and shown; whatever the
@@ -68,7 +69,7 @@ void PanelWindow::acceptInput(const std::vector<std::uint8_t>& input) {
         return;
     }
     ++counters_.InCount;
-    c_.Text36->setText(QString::number(counters_.InCount));
+    showText(c_.Text36, QString::number(counters_.InCount));
     c_.Shape4->setFill(LampReplied);
     showReading(*view);
 }

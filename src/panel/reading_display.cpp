@@ -1,15 +1,12 @@
+#include "field_text.h"
 #include "panel_window.h"
 #include "protocol/text_forms.h"
 
 namespace tirno {
 namespace {
 
-// Most replies repeat the last one's texts; writing only changed fields spares a repaint.
 void writeField(QLineEdit* field, const std::string& text) {
-    const QString newText = QString::fromStdString(text);
-    if (field->text() != newText) {
-        field->setText(newText);
-    }
+    showText(field, QString::fromStdString(text));
 }
 
 } // namespace
