@@ -11,6 +11,8 @@ PanelWindow::PanelWindow(CommFacility& comm, MessageSink& messages, const Clock&
       writes_(comm, Timer1_, messages, portFailure_, flags_) {
     Timer1_.setObjectName(QStringLiteral("Timer1"));
     Timer1_.setInterval(FirstPollIntervalMs);
+    // A coarse timer may fire 5% early or late; the poll rate is what Delay says.
+    Timer1_.setTimerType(Qt::PreciseTimer);
     startUp();
     configurePort();
     connectHandlers();
