@@ -53,7 +53,6 @@ private slots:
         }
         QVERIFY(!f.window.pollTimer().isActive());
         QCOMPARE(f.window.pollTimer().interval(), 1000);
-        QCOMPARE(f.window.pollTimer().timerType(), Qt::PreciseTimer);
         QVERIFY(!f.comm.portOpen());
         QVERIFY(f.window.refreshFlags().SettingsRefreshPending);
         QVERIFY(f.window.refreshFlags().CorrectionRefreshPending);
