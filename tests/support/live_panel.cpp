@@ -20,6 +20,18 @@ bool LivePanel::waitForInCount(std::int64_t count, int timeoutMs) {
     return QTest::qWaitFor([&] { return window.counters().InCount >= count; }, timeoutMs);
 }
 
+bool LivePanel::waitForMoreReplies(std::int64_t more, int timeoutMs) {
+    return waitForInCount(window.counters().InCount + more, timeoutMs);
+}
+
+bool LivePanel::clickAfterNextReply(QAbstractButton* button, int timeoutMs) {
+    if (!waitForMoreReplies(1, timeoutMs)) {
+        return false;
+    }
+    click(button);
+    return true;
+}
+
 void LivePanel::type(QLineEdit* field, const QString& text) {
     field->clear();
     QTest::keyClicks(field, text);
