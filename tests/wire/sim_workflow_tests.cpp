@@ -94,15 +94,15 @@ private slots:
         p.type(p.c.Text7, QStringLiteral("1000.4"));
         p.type(p.c.Text8, QStringLiteral(" 25 "));
         p.type(p.c.Text5, QStringLiteral("4abc"));
-        p.type(p.c.Text6, QStringLiteral("17.5"));
+        p.type(p.c.Text6, QStringLiteral("16.5"));
         QVERIFY(p.clickAfterNextReply(p.c.Command7));
-        QVERIFY2(waitForTexts(p, SettingsFields, {"1000", "25", "4", "18"}),
+        QVERIFY2(waitForTexts(p, SettingsFields, {"1000", "25", "4", "16"}),
                  qPrintable(texts(p, SettingsFields).join(' ')));
         // The load of about 1234.5 now lies above the top of the display range DS_H.
         QVERIFY(overRange->isChecked());
 
         // The instrument answers its new address as well.
-        p.type(p.c.Text17, QStringLiteral("18"));
+        p.type(p.c.Text17, QStringLiteral("16"));
         QVERIFY(p.waitForMoreReplies(2));
     }
 
