@@ -32,6 +32,14 @@ bool LivePanel::clickAfterNextReply(QAbstractButton* button, int timeoutMs) {
     return true;
 }
 
+QStringList LivePanel::texts(const QStringList& fields) const {
+    QStringList shown;
+    for (const QString& field : fields) {
+        shown << control<QLineEdit>(qPrintable(field))->text();
+    }
+    return shown;
+}
+
 void LivePanel::type(QLineEdit* field, const QString& text) {
     field->clear();
     QTest::keyClicks(field, text);

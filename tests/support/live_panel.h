@@ -30,6 +30,8 @@ struct LivePanel {
     template <typename Control> Control* control(const char* name) const {
         return window.findChild<Control*>(QString::fromLatin1(name));
     }
+    // The texts of the named fields, in the order named.
+    QStringList texts(const QStringList& fields) const;
 
     QtCommFacility comm;
     RecordingMessageSink messages;

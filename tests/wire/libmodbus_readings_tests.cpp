@@ -67,14 +67,6 @@ void serve(LibmodbusSlave& slave, int high, Pair pair) {
     slave.setRegisters(high, {pair.high, pair.low});
 }
 
-QStringList texts(const LivePanel& panel, const QStringList& fields) {
-    QStringList shown;
-    for (const QString& field : fields) {
-        shown << panel.control<QLineEdit>(qPrintable(field))->text();
-    }
-    return shown;
-}
-
 QStringList tickedFlagBoxes(const LivePanel& panel) {
     QStringList ticked;
     for (QCheckBox* box : panel.c.flagBoxes) {
@@ -125,7 +117,7 @@ private slots:
         for (const char* text : reading.texts) {
             expected << QString::fromUtf8(text);
         }
-        QCOMPARE(texts(*bench->panel, fields), expected);
+        QCOMPARE(bench->panel->texts(fields), expected);
         QCOMPARE(tickedFlagBoxes(*bench->panel), reading.tickedFlags);
 
         // Every request that got there was a poll libmodbus took for its own.
@@ -142,24 +134,24 @@ private slots:
         slave.setRegisters(reg::BaudCodeShown, {3, 1, 1000, 0, 7});
         slave.setRegisters(reg::FirstCorrectionShown, {11, 12, 13, 14, 15, 16});
         QVERIFY(bench->openPort());
-        QCOMPARE(texts(panel, SettingsFields), QStringList({"3", "1", "1000", "7"}));
-        QCOMPARE(texts(panel, CorrectionFields), QStringList(6, "0"));
+        QCOMPARE(panel.texts(SettingsFields), QStringList({"3", "1", "1000", "7"}));
+        QCOMPARE(panel.texts(CorrectionFields), QStringList(6, "0"));
 
         // Later replies leave both groups alone, though the instrument's values change.
         slave.setRegisters(reg::BaudCodeShown, {5, 9, 2000, 0, 8});
         slave.setRegisters(reg::FirstCorrectionShown, {21, 22, 23, 24, 25, 26});
         QVERIFY(panel.waitForMoreReplies(2));
-        QCOMPARE(texts(panel, SettingsFields), QStringList({"3", "1", "1000", "7"}));
-        QCOMPARE(texts(panel, CorrectionFields), QStringList(6, "0"));
+        QCOMPARE(panel.texts(SettingsFields), QStringList({"3", "1", "1000", "7"}));
+        QCOMPARE(panel.texts(CorrectionFields), QStringList(6, "0"));
 
         // The first reply after a range is ticked fills the corrections, and only that one.
         panel.click(panel.control<QCheckBox>("Check10"));
         QVERIFY(panel.waitForMoreReplies(1));
-        QCOMPARE(texts(panel, CorrectionFields), QStringList({"21", "22", "23", "24", "25", "26"}));
+        QCOMPARE(panel.texts(CorrectionFields), QStringList({"21", "22", "23", "24", "25", "26"}));
         slave.setRegisters(reg::FirstCorrectionShown, {31, 32, 33, 34, 35, 36});
         QVERIFY(panel.waitForMoreReplies(2));
-        QCOMPARE(texts(panel, CorrectionFields), QStringList({"21", "22", "23", "24", "25", "26"}));
-        QCOMPARE(texts(panel, SettingsFields), QStringList({"3", "1", "1000", "7"}));
+        QCOMPARE(panel.texts(CorrectionFields), QStringList({"21", "22", "23", "24", "25", "26"}));
+        QCOMPARE(panel.texts(SettingsFields), QStringList({"3", "1", "1000", "7"}));
     }
 
 private:

@@ -160,7 +160,8 @@ private slots:
         LibmodbusSlave& slave = *bench->slave;
         LivePanel& panel = *bench->panel;
 
-        slave.setRegisters(reg::DsHigh, std::vector<std::uint16_t>(12, Untouched));
+        slave.setRegisters(
+            reg::DsHigh, std::vector<std::uint16_t>(reg::LastWritten - reg::DsHigh + 1, Untouched));
         slave.setRegisters(reg::BaudCodeShown, FirstSettings);
         slave.setRegisters(reg::FirstCorrectionShown, FirstCorrections);
         if (write.range != nullptr) {
@@ -183,7 +184,7 @@ private slots:
             "the writes, and a poll after them, did not all reach libmodbus");
 
         // The writes came in order, back to back, and nothing else came but polls.
-        std::vector<Frame> arrived = bench->requestsAfter(seen);
+        const std::vector<Frame> arrived = bench->requestsAfter(seen);
         const auto firstWrite = std::ranges::find_if(arrived, isWrite);
         QCOMPARE(writesIn(arrived), write.writes.size());
         for (std::size_t i = 0; i < write.writes.size(); ++i) {

@@ -16,16 +16,8 @@ namespace {
 const QStringList CorrectionFields = {"Text11", "Text12", "Text13", "Text14", "Text15", "Text16"};
 const QStringList SettingsFields = {"Text7", "Text8", "Text5", "Text6"}; // DS_H, DS_L, BAUD, ADD
 
-QStringList texts(const LivePanel& panel, const QStringList& fields) {
-    QStringList shown;
-    for (const QString& field : fields) {
-        shown << panel.control<QLineEdit>(qPrintable(field))->text();
-    }
-    return shown;
-}
-
 bool waitForTexts(const LivePanel& panel, const QStringList& fields, const QStringList& expected) {
-    return QTest::qWaitFor([&] { return texts(panel, fields) == expected; }, 5000);
+    return QTest::qWaitFor([&] { return panel.texts(fields) == expected; }, 5000);
 }
 
 // The simulator's factory correction table: range r holds the points (1000r, 1000r - r),
@@ -47,16 +39,16 @@ private slots:
         QVERIFY(raise());
         LivePanel& p = *panel;
         QCOMPARE(p.c.Text17->text(), QStringLiteral("255"));
-        p.click(p.control<QCheckBox>("Check11"));
+        p.click(p.control<QCheckBox>("Check11")); // "R_3"
         p.begain();
         // The instrument starts with range 1 gathered; the first reply with a range ticked
         // shows what it holds.
         QVERIFY(p.waitForInCount(1));
-        QCOMPARE(texts(p, CorrectionFields), FactoryRange1);
+        QCOMPARE(p.texts(CorrectionFields), FactoryRange1);
 
         QVERIFY(p.clickAfterNextReply(p.c.Command9));
         QVERIFY2(waitForTexts(p, CorrectionFields, FactoryRange3),
-                 qPrintable(texts(p, CorrectionFields).join(' ')));
+                 qPrintable(p.texts(CorrectionFields).join(' ')));
 
         // Typed as a technician might; the instrument keeps the numbers the panel reads.
         const QStringList typed = {"3100", "2990.4", " 6100 ", "5990", "9100abc", "8990"};
@@ -65,19 +57,19 @@ private slots:
         }
         QVERIFY(p.clickAfterNextReply(p.c.Command10));
         QVERIFY(p.waitForMoreReplies(1));
-        QCOMPARE(texts(p, CorrectionFields), typed);
+        QCOMPARE(p.texts(CorrectionFields), typed);
 
         // Another range in between, then range 3 again: what comes back was stored.
-        p.click(p.control<QCheckBox>("Check9"));
+        p.click(p.control<QCheckBox>("Check9")); // "R_1"
         QVERIFY(p.clickAfterNextReply(p.c.Command9));
         QVERIFY2(waitForTexts(p, CorrectionFields, FactoryRange1),
-                 qPrintable(texts(p, CorrectionFields).join(' ')));
+                 qPrintable(p.texts(CorrectionFields).join(' ')));
         p.click(p.control<QCheckBox>("Check11"));
         QVERIFY(!p.control<QCheckBox>("Check9")->isChecked());
         QVERIFY(p.clickAfterNextReply(p.c.Command9));
         const QStringList stored = {"3100", "2990", "6100", "5990", "9100", "8990"};
         QVERIFY2(waitForTexts(p, CorrectionFields, stored),
-                 qPrintable(texts(p, CorrectionFields).join(' ')));
+                 qPrintable(p.texts(CorrectionFields).join(' ')));
         // The instrument corrects by the mean of upper minus lower over the three points.
         QTRY_COMPARE_WITH_TIMEOUT(p.c.Text18->text(), QStringLiteral("11.0"), 5000);
     }
@@ -87,7 +79,7 @@ private slots:
         LivePanel& p = *panel;
         p.begain();
         QVERIFY(p.waitForInCount(1));
-        QCOMPARE(texts(p, SettingsFields), QStringList({"3000", "0", "3", "1"}));
+        QCOMPARE(p.texts(SettingsFields), QStringList({"3000", "0", "3", "1"}));
         QCheckBox* overRange = p.control<QCheckBox>("Check1");
         QVERIFY(!overRange->isChecked());
 
@@ -97,7 +89,7 @@ private slots:
         p.type(p.c.Text6, QStringLiteral("16.5"));
         QVERIFY(p.clickAfterNextReply(p.c.Command7));
         QVERIFY2(waitForTexts(p, SettingsFields, {"1000", "25", "4", "16"}),
-                 qPrintable(texts(p, SettingsFields).join(' ')));
+                 qPrintable(p.texts(SettingsFields).join(' ')));
         // The load of about 1234.5 now lies above the top of the display range DS_H.
         QVERIFY(overRange->isChecked());
 
