@@ -27,6 +27,8 @@ struct LiveReadingCase {
     QStringList tickedFlags;
 };
 
+// Each case: the register pairs (high word, low word) of the display value, AD_TOTO, AD_GAIN,
+// AD_OFFT and the linear-correction value; frequ; mode; the texts; the flag boxes ticked.
 const std::vector<LiveReadingCase>& liveReadingCases() {
     static const std::vector<LiveReadingCase> cases = {
         {"positive tenths, largest unsigned, one flag",
