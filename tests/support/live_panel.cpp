@@ -20,6 +20,26 @@ bool LivePanel::waitForInCount(std::int64_t count, int timeoutMs) {
     return QTest::qWaitFor([&] { return window.counters().InCount >= count; }, timeoutMs);
 }
 
+bool LivePanel::waitForMoreReplies(std::int64_t more, int timeoutMs) {
+    return waitForInCount(window.counters().InCount + more, timeoutMs);
+}
+
+bool LivePanel::clickAfterNextReply(QAbstractButton* button, int timeoutMs) {
+    if (!waitForMoreReplies(1, timeoutMs)) {
+        return false;
+    }
+    click(button);
+    return true;
+}
+
+QStringList LivePanel::texts(const QStringList& fields) const {
+    QStringList shown;
+    for (const QString& field : fields) {
+        shown << control<QLineEdit>(qPrintable(field))->text();
+    }
+    return shown;
+}
+
 void LivePanel::type(QLineEdit* field, const QString& text) {
     field->clear();
     QTest::keyClicks(field, text);

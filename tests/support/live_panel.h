@@ -18,8 +18,20 @@ struct LivePanel {
     void begain() { QTest::mouseClick(c.Command2, Qt::LeftButton); }
     // Waits up to `timeoutMs` until `count` replies were accepted in all.
     bool waitForInCount(std::int64_t count, int timeoutMs = 5000);
+    // Waits up to `timeoutMs` for `more` replies beyond those accepted so far.
+    bool waitForMoreReplies(std::int64_t more, int timeoutMs = 5000);
+    // Clicks `button` as soon as the next reply has been shown. The next poll is then a whole
+    // poll interval away, so no reply to a poll sent before the click can arrive behind the
+    // click's writes and be taken for the reply that applies their refresh.
+    bool clickAfterNextReply(QAbstractButton* button, int timeoutMs = 5000);
     void type(QLineEdit* field, const QString& text);
     void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // A control by its name on the panel: "Text7", "Command9", "Check11".
+    template <typename Control> Control* control(const char* name) const {
+        return window.findChild<Control*>(QString::fromLatin1(name));
+    }
+    // The texts of the named fields, in the order named.
+    QStringList texts(const QStringList& fields) const;
 
     QtCommFacility comm;
     RecordingMessageSink messages;
