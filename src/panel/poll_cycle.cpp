@@ -18,14 +18,22 @@ const QColor LampReplied(0, 255, 0);
 
 // A tick: take the interval from Delay, poll if the port is open, show the time. It neither
 // waits for nor checks the previous reply; a missing one shows as In falling behind Out.
+//
+// Giving a running QTimer an interval restarts it from now, so doing that on every tick would
+// stretch each period by the tick's own lateness; only a new Delay restarts the timer. The
+// time text changes once a minute or second, and an unchanged text is not laid out again.
 void PanelWindow::timer1Timer() {
-    if (const auto interval = pollIntervalFromDelay(c_.Text30->text().toStdString())) {
+    const auto interval = pollIntervalFromDelay(c_.Text30->text().toStdString());
+    if (interval && *interval != Timer1_.interval()) {
         Timer1_.setInterval(*interval);
     }
     if (comm_.portOpen()) {
         sendPoll();
     }
-    c_.Text25->setText(QLocale::system().toString(clock_.now(), QLocale::ShortFormat));
+    const QString time = QLocale::system().toString(clock_.now(), QLocale::ShortFormat);
+    if (c_.Text25->text() != time) {
+        c_.Text25->setText(time);
+    }
 }
 
 // An Address outside 0..255 sends nothing rather than a wrapped address byte; the lamp and
