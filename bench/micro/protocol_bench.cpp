@@ -97,6 +97,9 @@ BENCHMARK(crc16BitByBit);
 // Prints as usual and keeps each benchmark's CPU time per iteration for the ratio.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
+    // Plain text: the figures are read back by the bench scripts.
+    RecordingReporter() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {

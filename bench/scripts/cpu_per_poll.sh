@@ -20,6 +20,9 @@ echo "== CPU per valid poll (simulator answering at once on $SIM_DEVICE)"
 "$BIN/tirno-bench-panel" --device "$SIM_DEVICE" --delay 1 --polls "$POLLS" >"$work/d1" 2>/dev/null
 "$BIN/tirno-bench-panel" --device "$SIM_DEVICE" --delay 10 --polls "$((POLLS / 5))" \
     >"$work/d10" 2>/dev/null
+# The same poll cycle with the window never shown: what polling costs without the drawing.
+"$BIN/tirno-bench-panel" --device "$SIM_DEVICE" --delay 1 --polls "$POLLS" --hidden \
+    >"$work/hidden" 2>/dev/null
 mbpoll_args=(-m rtu -a 1 -b 9600 -d 8 -s 1 -P none -t 4 -r 21 -c 50 -o 1)
 "$BIN/tirno-bench-until" "[70]:" "$MBPOLL_POLLS" "$work/mb.out" -- \
     mbpoll "${mbpoll_args[@]}" -l 10 "$SIM_DEVICE" >"$work/mb"
@@ -41,6 +44,8 @@ printf '%-26s %10s %10s %10s %12s %10s\n' "panel, Delay 1" "$(figure valid_repli
     "$(figure user_s "$work/d1")" "$(figure sys_s "$work/d1")" "$d1_us" "$(figure valid_per_s "$work/d1")"
 printf '%-26s %10s %10s %10s %12s %10s\n' "panel, Delay 10" "$(figure valid_replies "$work/d10")" \
     "$(figure user_s "$work/d10")" "$(figure sys_s "$work/d10")" "$d10_us" "$(figure valid_per_s "$work/d10")"
+printf '%-26s %10s %10s %10s %12s %10s\n' "panel hidden, Delay 1" "$(figure valid_replies "$work/hidden")" \
+    "$(figure user_s "$work/hidden")" "$(figure sys_s "$work/hidden")" "$(figure cpu_us_per_valid "$work/hidden")" "$(figure valid_per_s "$work/hidden")"
 printf '%-26s %10s %10s %10s %12s %10s\n' "mbpoll -l 10 (whole run)" "$mb_received" \
     "$(figure user_s "$work/mb")" "$(figure sys_s "$work/mb")" "$mbpoll_us" "-"
 printf '%-26s %10s %10s %10s\n' "mbpoll -1 (start-up)" 1 "$(figure user_s "$work/mb1")" "$(figure sys_s "$work/mb1")"
@@ -50,6 +55,7 @@ printf '%-26s %10s %10s %10s %12s %10s\n' "bare libmodbus loop" "$(figure valid_
 
 row "CPU/valid poll, panel Delay 1" "${d1_us} us" "$(calc "$d1_us / $mbpoll_us")x mbpoll, $(calc "$d1_us / $loop_us")x bare loop; target <= 1x mbpoll"
 row "CPU/valid poll, panel Delay 10" "${d10_us} us" "$(calc "$d10_us / $mbpoll_us")x mbpoll"
+row "CPU/valid poll, panel hidden Delay 1" "$(figure cpu_us_per_valid "$work/hidden") us" "no drawing: the rest is painting"
 row "CPU/valid poll, mbpoll" "${mbpoll_us} us" "start-up run subtracted"
 row "CPU/valid poll, bare libmodbus loop" "${loop_us} us" ""
 rm -rf "$work"

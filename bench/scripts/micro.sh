@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 out="$(mktemp)"
 echo "== Protocol core (Google Benchmark, CPU time per call)"
-"$BIN/tirno-bench-protocol" --benchmark_min_time="${MICRO_MIN_TIME:-0.5}" --benchmark_color=false \
+"$BIN/tirno-bench-protocol" --benchmark_min_time="${MICRO_MIN_TIME:-0.5}" \
     2>/dev/null | tee "$out"
 for name in buildPollRequest examinePollReply decodeReply formatReadingView crc16Table crc16BitByBit; do
     row "micro: $name" "$(awk -v n="$name" '$1 == n { print $4 " " $5; exit }' "$out")" ""
