@@ -2,3 +2,6 @@
 build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev libgl-dev)
 runtime_packages=(fonts-wqy-microhei fonts-liberation)
 test_packages=(libgtest-dev libmodbus-dev socat clang libclang-rt-14-dev)
+# What bench/run.sh needs beyond the tests: Google Benchmark, Xlib for its launcher, the
+# programs it compares the panel with, and the X server it draws on.
+bench_packages=(libbenchmark-dev libmodbus-dev libx11-dev mbpoll cutecom xvfb valgrind)

@@ -1,6 +1,7 @@
 #include "activity_lamp.h"
 #include "control_table.h"
 #include "dashed_frame.h"
+#include "field_panel_style.h"
 #include "panel_controls.h"
 #include "panel_style.h"
 
@@ -45,6 +46,23 @@ void addGroupFrame(const GroupFrameSpec& spec, QWidget& window) {
     frame->lower();
 }
 
+// The readings and counters redraw on every poll. A field that fills its own rectangle hides
+// what lies beneath it from Qt (the panel, a group frame, the edge of a neighbouring caption),
+// which then needs no repaint, and its frame can be copied from the field style's pixmap. A
+// field without a colour of its own fills with the panel's grey, which is what shows around
+// its frame anyway. The style is the window's last child, so it outlives every field.
+void drawFieldsCheaply(QWidget& window) {
+    auto* style = new FieldPanelStyle;
+    style->setParent(&window);
+    for (QLineEdit* field : window.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+        if (!field->autoFillBackground()) {
+            field->setBackgroundRole(QPalette::Window);
+            field->setAutoFillBackground(true);
+        }
+        field->setStyle(style);
+    }
+}
+
 template <typename Control> Control* control(const QWidget& window, const QString& name) {
     return window.findChild<Control*>(name, Qt::FindDirectChildrenOnly);
 }
@@ -78,6 +96,7 @@ PanelControls buildPanelControls(QWidget& window) {
     for (const GroupFrameSpec& spec : groupFrameTable()) {
         addGroupFrame(spec, window);
     }
+    drawFieldsCheaply(window);
 
     PanelControls controls;
     controls.Command2 = control<QPushButton>(window, "Command2");

@@ -10,6 +10,9 @@ PanelWindow::PanelWindow(CommFacility& comm, MessageSink& messages, const Clock&
       c_(buildPanelControls(*this)), portFailure_(messages),
       writes_(comm, Timer1_, messages, portFailure_, flags_) {
     Timer1_.setObjectName(QStringLiteral("Timer1"));
+    // Qt lets a coarse timer fire up to 5% late to batch wake-ups; the poll rate is the
+    // technician's Delay, so ticks keep to the millisecond.
+    Timer1_.setTimerType(Qt::PreciseTimer);
     Timer1_.setInterval(FirstPollIntervalMs);
     // A coarse timer may fire 5% early or late; the poll rate is what Delay says.
     Timer1_.setTimerType(Qt::PreciseTimer);

@@ -19,8 +19,13 @@ const QColor LampReplied(0, 255, 0);
 
 // A tick: take the interval from Delay, poll if the port is open, show the time. It neither
 // waits for nor checks the previous reply; a missing one shows as In falling behind Out.
+//
+// Giving a running QTimer an interval restarts it from now, so doing that on every tick would
+// stretch each period by the tick's own lateness; only a new Delay restarts the timer. The
+// time text changes once a second at most, and an unchanged text is not written again.
 void PanelWindow::timer1Timer() {
-    if (const auto interval = pollIntervalFromDelay(c_.Text30->text().toStdString())) {
+    const auto interval = pollIntervalFromDelay(c_.Text30->text().toStdString());
+    if (interval && *interval != Timer1_.interval()) {
         Timer1_.setInterval(*interval);
     }
     if (comm_.portOpen()) {

@@ -1,6 +1,8 @@
 #include "panel_fixture.h"
 
 #include <QLocale>
+#include <chrono>
+#include <thread>
 
 namespace tirno::testing {
 
@@ -47,6 +49,23 @@ private slots:
             f.window.timer1Timer();
             QCOMPARE(f.window.pollTimer().interval(), c.interval);
         }
+    }
+
+    // Re-setting the same interval would restart the running timer from the tick, so every
+    // period would grow by however late the tick came.
+    void aTickWithAnUnchangedDelayLeavesTheRunningTimerOnItsPeriod() {
+        PanelFixture f;
+        f.openPort();
+        QVERIFY(f.window.pollTimer().isActive());
+        QCOMPARE(f.window.pollTimer().interval(), 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        f.window.timer1Timer();
+        QVERIFY(f.window.pollTimer().remainingTime() <= 960);
+
+        f.type(f.c.Text30, "250");
+        f.window.timer1Timer();
+        QCOMPARE(f.window.pollTimer().interval(), 250);
+        QVERIFY(f.window.pollTimer().remainingTime() > 200);
     }
 
     void theAddressIsReadAtEachTick() {

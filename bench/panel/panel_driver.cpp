@@ -1,0 +1,66 @@
+// tirno-bench-panel: the real panel window over the real QSerialPort facility, driven through
+// its controls for one measured poll run (see poll_run.h and driver_options.h).
+
+#include "driver_options.h"
+#include "link/qt_comm_facility.h"
+#include "poll_run.h"
+
+#include <QApplication>
+#include <cstdio>
+
+namespace {
+
+// A message box would stop the run; any message means the run cannot measure anything.
+class FailingMessageSink final : public tirno::MessageSink {
+public:
+    void showMessage(const QString& text) override {
+        std::fprintf(stderr, "tirno-bench-panel: the panel says: %s\n", qPrintable(text));
+        QCoreApplication::exit(1);
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    auto options = tirno::bench::parseDriverOptions(arguments);
+    if (!options) {
+        return 2;
+    }
+    std::optional<tirno::bench::ReplyResponder> responder;
+    if (options->device.isEmpty()) {
+        std::string error;
+        if (!responder.emplace().start(error)) {
+            std::fprintf(stderr, "tirno-bench-panel: %s\n", error.c_str());
+            return 1;
+        }
+        options->device = QString::fromStdString(responder->device());
+    }
+
+    QApplication app(argc, argv);
+    tirno::QtCommFacility serialPort;
+    std::optional<tirno::bench::StampingCommFacility> stamped;
+    if (responder) {
+        stamped.emplace(serialPort);
+    }
+    tirno::CommFacility& comm = stamped ? static_cast<tirno::CommFacility&>(*stamped) : serialPort;
+
+    FailingMessageSink messages;
+    const tirno::SystemClock clock;
+    tirno::PortDirectory ports;
+    ports.map(1, options->device);
+    tirno::PanelWindow window(comm, messages, clock, ports);
+    if (!options->hidden) {
+        window.show();
+    }
+
+    tirno::bench::PollRun run(window, comm, *options, stamped ? &*stamped : nullptr,
+                              responder ? &*responder : nullptr);
+    QTimer::singleShot(0, &run, &tirno::bench::PollRun::begin);
+    const int status = QApplication::exec();
+    run.printFigures();
+    return status;
+}
