@@ -14,7 +14,10 @@ namespace tirno::sim::testing {
 class SimProcess {
 public:
     // Starts the program with `arguments`; throws std::runtime_error when it cannot start.
-    explicit SimProcess(const std::vector<std::string>& arguments);
+    // With `stderrPath` its standard error (the --verbose traffic log) goes to that file,
+    // created afresh; otherwise it shares the test's.
+    explicit SimProcess(const std::vector<std::string>& arguments,
+                        const std::string& stderrPath = {});
     ~SimProcess();
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
@@ -41,7 +44,8 @@ private:
 // Starts tirno-sim with `arguments` and reads its device; fails the current test (through a
 // thrown std::runtime_error) when the program prints none.
 struct RunningSim {
-    explicit RunningSim(const std::vector<std::string>& arguments);
+    explicit RunningSim(const std::vector<std::string>& arguments,
+                        const std::string& stderrPath = {});
     SimProcess process;
     std::string device;
 };
