@@ -53,17 +53,18 @@ TEST_P(ForeignReplies, OnlyPollRepliesCountWhateverTheirAddress) {
     panel.setDelay(QString::number(PollIntervalMs));
     panel.begain();
 
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return sim.traffic().spoiledAnswers >= SpoiledAnswersToSee; }, WaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.traffic().spoiledAnswers >= SpoiledAnswersToSee; },
+                                WaitMs));
     ASSERT_TRUE(panel.waitForInCount(panel.inCount() + 2, WaitMs)) << "polling did not go on";
     panel.click(panel.c().Command3);
 
     const PanelTrace& trace = panel.trace();
     EXPECT_FALSE(panel.firstDisagreement()) << *panel.firstDisagreement();
     EXPECT_EQ(panel.inCount(), trace.acceptedCount());
-    EXPECT_EQ(inputsWhere(trace, [](const TracedInput& input) {
-                  return input.accepted && !passesReplyTestByHand(input.bytes);
-              }),
+    EXPECT_EQ(inputsWhere(trace,
+                          [](const TracedInput& input) {
+                              return input.accepted && !passesReplyTestByHand(input.bytes);
+                          }),
               0);
     foreign.check(trace, sim.traffic(), panel.inCount());
     EXPECT_TRUE(panel.live().messages.messages.isEmpty());
@@ -81,9 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    input.bytes.size() == ExceptionLength + ReplyLength &&
                                    input.bytes[1] == 0x83 &&
                                    input.verdict == "rejected: position 1 holds 83" &&
-                                   passesReplyTestByHand(
-                                       Bytes(input.bytes.begin() + ExceptionLength,
-                                             input.bytes.end()));
+                                   passesReplyTestByHand(Bytes(
+                                       input.bytes.begin() + ExceptionLength, input.bytes.end()));
                         });
                         EXPECT_GT(lostBehind, 0);
                         EXPECT_LE(in, traffic.cleanReadAnswers() - lostBehind);

@@ -18,9 +18,9 @@ constexpr int PhaseTimeoutMs = 20000;
 
 // What a spoiled answer can do to the count of accepted replies.
 enum class SpoiledAnswer {
-    NeverPasses,    // it can never pass the reply test
-    MayPass,        // it may rightly pass: the input the panel takes can be a whole reply
-    PassesWhole,    // it is a whole reply, only delivered oddly
+    NeverPasses, // it can never pass the reply test
+    MayPass,     // it may rightly pass: the input the panel takes can be a whole reply
+    PassesWhole, // it is a whole reply, only delivered oddly
 };
 
 struct NoiseCase {
@@ -59,14 +59,14 @@ class LineNoise : public ::testing::TestWithParam<NoiseCase> {};
 
 TEST_P(LineNoise, OnlyRepliesThatPassAreCountedAndShown) {
     const NoiseCase& noise = GetParam();
-    SimulatedInstrument sim({"--fault", noise.mode, "--fault-every",
-                             std::to_string(noise.faultEvery), "--seed", "7"});
+    SimulatedInstrument sim(
+        {"--fault", noise.mode, "--fault-every", std::to_string(noise.faultEvery), "--seed", "7"});
     WatchedPanel panel(sim.device());
     panel.setDelay(QString::number(PollIntervalMs));
     panel.begain();
 
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return sim.traffic().spoiledAnswers >= SpoiledAnswersToSee; }, PhaseTimeoutMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.traffic().spoiledAnswers >= SpoiledAnswersToSee; },
+                                PhaseTimeoutMs))
         << "the simulator spoiled " << sim.traffic().spoiledAnswers << " answers";
     // Good replies keep being taken once the line is good again.
     const std::int64_t inAfterNoise = panel.inCount();
@@ -89,8 +89,9 @@ TEST_P(LineNoise, OnlyRepliesThatPassAreCountedAndShown) {
     }
     switch (noise.spoiled) {
     case SpoiledAnswer::NeverPasses:
-        EXPECT_LE(panel.inCount(), traffic.cleanReadAnswers() - cleanRepliesLostBehindShortAnswers(
-                                                                    trace, noise.shortAnswerLength));
+        EXPECT_LE(panel.inCount(),
+                  traffic.cleanReadAnswers() -
+                      cleanRepliesLostBehindShortAnswers(trace, noise.shortAnswerLength));
         break;
     case SpoiledAnswer::PassesWhole:
         EXPECT_GT(panel.inCount(), traffic.cleanReadAnswers());

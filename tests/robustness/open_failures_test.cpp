@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -111,8 +111,8 @@ TEST_P(RefusedConfiguration, OneMessagePortClosedPanelStillOpensAGoodDevice) {
 INSTANTIATE_TEST_SUITE_P(
     Configurations, RefusedConfiguration,
     ::testing::Values(
-        portText("missing_device",
-                 QStringLiteral("/dev/tirno-no-such-device-%1").arg(::getpid()), NoSuchDevice),
+        portText("missing_device", QStringLiteral("/dev/tirno-no-such-device-%1").arg(::getpid()),
+                 NoSuchDevice),
         portText("port_text_empty", QString(), NothingSelected),
         portText("port_text_blanks", QStringLiteral("   "), NothingSelected),
         portText("port_text_COM9", QStringLiteral("COM9"), NoSuchDevice),

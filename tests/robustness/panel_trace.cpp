@@ -15,7 +15,8 @@ void PanelTrace::update() {
 }
 
 const TracedInput* PanelTrace::lastAccepted() const {
-    return lastAcceptedIndex_ < 0 ? nullptr : &inputs_[static_cast<std::size_t>(lastAcceptedIndex_)];
+    return lastAcceptedIndex_ < 0 ? nullptr
+                                  : &inputs_[static_cast<std::size_t>(lastAcceptedIndex_)];
 }
 
 int PanelTrace::errorsStartingWith(const std::string& prefix) const {
@@ -28,7 +29,8 @@ int PanelTrace::errorsStartingWith(const std::string& prefix) const {
 
 // Each line is "<timestamp> <event> <details>".
 void PanelTrace::take(const QString& line) {
-    static const QRegularExpression input(QStringLiteral("^RX ((?:[0-9A-F]{2} ?)*) (accepted|rejected.*)$"));
+    static const QRegularExpression input(
+        QStringLiteral("^RX ((?:[0-9A-F]{2} ?)*) (accepted|rejected.*)$"));
     const qsizetype stampEnd = line.indexOf(QLatin1Char(' '));
     if (stampEnd < 0) {
         return;

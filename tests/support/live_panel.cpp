@@ -17,8 +17,8 @@ LivePanel::LivePanel(const QString& device, const QString& address)
 }
 
 LivePanel::LivePanel(const QString& device, QTextStream& trace, const QString& address)
-    : tracing(std::in_place, comm, trace),
-      window(*tracing, messages, clock, com1Opening(device)), c(window.controls()) {
+    : tracing(std::in_place, comm, trace), window(*tracing, messages, clock, com1Opening(device)),
+      c(window.controls()) {
     c.Text17->setText(address);
 }
 
