@@ -7,6 +7,7 @@
 #include "watched_panel.h"
 
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -60,8 +61,10 @@ TEST_P(PortLoss, PortClosesTechnicianToldOnceIdleThenReopens) {
         [&] { return first->process().waitForExit(milliseconds{0}).has_value(); }, WaitMs))
         << "the peer did not go";
     ASSERT_EQ(first->process().waitForExit(milliseconds{0}), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.live().comm.portOpen(); }, WaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, WaitMs));
+    // Not fatal: a port left open shows its other symptoms (a busy process, more messages)
+    // in the checks below as well.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.live().comm.portOpen(); }, WaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, WaitMs));
     EXPECT_GE(panel.inCount(), 1) << "the line worked before it went";
 
     // Within a second the process is idle, and stays so with nothing more to say.
@@ -117,6 +120,39 @@ INSTANTIATE_TEST_SUITE_P(
                                {"--fault", "partial", "--fault-every", "4", "--hangup-after", "4"},
                                Reopen::Begain}),
     [](const ::testing::TestParamInfo<LossCase>& info) { return std::string(info.param.name); });
+
+TEST(PortLossDuringWrite, TechnicianToldOnceThatTheCommandMayBeIncomplete) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = linkPathIn(dir);
+    auto first = std::make_unique<SimulatedInstrument>(
+        std::vector<std::string>{"--link", link.toStdString()});
+    WatchedPanel panel(link);
+    panel.setDelay(QString::number(PollIntervalMs));
+    panel.begain();
+    ASSERT_TRUE(panel.waitForInCount(2, WaitMs));
+
+    // The instrument goes while the panel is busy elsewhere, so the loss has not surfaced
+    // yet when the technician clicks the correction "SAVE": the command meets it.
+    ASSERT_EQ(first->process().stop(SIGTERM), 0);
+    panel.click(panel.c().Command10);
+    QTest::qWait(1000);
+
+    const QStringList& messages = panel.live().messages.messages;
+    ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("命令可能不完整"))) << messages[0].toStdString();
+    EXPECT_FALSE(panel.live().comm.portOpen());
+    EXPECT_FALSE(panel.live().window.refreshFlags().SettingsRefreshPending)
+        << "a command that did not go out arms no refresh";
+    first.reset();
+
+    const SimulatedInstrument second({"--link", link.toStdString()});
+    const std::int64_t inBefore = panel.inCount();
+    panel.click(panel.c().Command3);
+    ASSERT_TRUE(panel.live().comm.portOpen());
+    EXPECT_TRUE(panel.waitForInCount(inBefore + 2, WaitMs)) << "the write restarted polling";
+    EXPECT_EQ(messages.size(), 1);
+}
 
 } // namespace
 } // namespace tirno::robustness
