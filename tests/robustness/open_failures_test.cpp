@@ -120,6 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Names of things that are no serial device.
         portText("port_text_dev_null", QStringLiteral("/dev/null"), CannotOpen),
         portText("port_text_directory", QStringLiteral("/tmp"), CannotOpen),
+        // Too long for any device name; QSerialPort cannot even name its lock file after it.
+        portText("port_text_name_too_long",
+                 QStringLiteral("/dev/") + QString(300, QLatin1Char('x')), NoSuchDevice),
         settingsText("baud_abc", &PanelControls::Combo2, QStringLiteral("abc")),
         settingsText("baud_empty", &PanelControls::Combo2, QString()),
         settingsText("baud_negative", &PanelControls::Combo2, QStringLiteral("-9600")),
