@@ -140,7 +140,8 @@ TEST(PortLossDuringWrite, TechnicianToldOnceThatTheCommandMayBeIncomplete) {
 
     const QStringList& messages = panel.live().messages.messages;
     ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_TRUE(messages[0].contains(QStringLiteral("命令可能不完整"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("命令可能不完整")))
+        << messages[0].toStdString();
     EXPECT_FALSE(panel.live().comm.portOpen());
     EXPECT_FALSE(panel.live().window.refreshFlags().SettingsRefreshPending)
         << "a command that did not go out arms no refresh";
@@ -152,6 +153,31 @@ TEST(PortLossDuringWrite, TechnicianToldOnceThatTheCommandMayBeIncomplete) {
     ASSERT_TRUE(panel.live().comm.portOpen());
     EXPECT_TRUE(panel.waitForInCount(inBefore + 2, WaitMs)) << "the write restarted polling";
     EXPECT_EQ(messages.size(), 1);
+}
+
+TEST(StalledPeer, SilenceThenABacklogAtOnceIsNoLoss) {
+    SimulatedInstrument sim;
+    WatchedPanel panel(sim.device());
+    panel.setDelay(QStringLiteral("1"));
+    panel.begain();
+    ASSERT_TRUE(panel.waitForInCount(10, WaitMs));
+
+    // The instrument freezes: the polls pile up unanswered on the line...
+    sim.process().sendSignal(SIGSTOP);
+    QTest::qWait(1000);
+    const std::int64_t inWhileFrozen = panel.inCount();
+    const std::int64_t outWhileFrozen = panel.outCount();
+    EXPECT_LT(cpuShareWhileWaiting(seconds{1}), IdleCpuPercent);
+    EXPECT_EQ(panel.inCount(), inWhileFrozen);
+    EXPECT_GT(panel.outCount(), outWhileFrozen) << "polling goes on into the silence";
+    // ...and thawed, it answers all of them back to back, far beyond the receive buffer.
+    sim.process().sendSignal(SIGCONT);
+    EXPECT_TRUE(panel.waitForInCount(inWhileFrozen + 10, WaitMs)) << "polling did not recover";
+
+    EXPECT_TRUE(panel.live().comm.portOpen()) << "a silent line is no lost port";
+    EXPECT_TRUE(panel.live().messages.messages.isEmpty());
+    EXPECT_EQ(panel.trace().failedSends(), 0);
+    EXPECT_FALSE(panel.firstDisagreement()) << *panel.firstDisagreement();
 }
 
 } // namespace

@@ -95,6 +95,12 @@ std::optional<std::string> SimProcess::firstLine(std::chrono::milliseconds limit
     return std::nullopt;
 }
 
+void SimProcess::sendSignal(int signal) {
+    if (!status_) {
+        ::kill(pid_, signal);
+    }
+}
+
 std::optional<int> SimProcess::stop(int signal, std::chrono::milliseconds limit) {
     if (!status_) {
         ::kill(pid_, signal);

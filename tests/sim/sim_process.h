@@ -27,6 +27,9 @@ public:
     std::optional<std::string> firstLine(std::chrono::milliseconds limit = std::chrono::seconds{
                                              10});
 
+    // Sends `signal` and returns at once (SIGSTOP and SIGCONT freeze and thaw the program).
+    void sendSignal(int signal);
+
     // Sends `signal` and waits at most `limit` for the program to end.
     std::optional<int> stop(int signal, std::chrono::milliseconds limit = std::chrono::seconds{10});
 
