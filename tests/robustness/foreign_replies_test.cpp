@@ -6,14 +6,15 @@
 #include "simulated_instrument.h"
 #include "watched_panel.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace tirno::robustness {
 namespace {
 
-constexpr int ReplyLength = 105;
-constexpr int ExceptionLength = 5;
+constexpr std::size_t ReplyLength = 105;
+constexpr std::size_t ExceptionLength = 5;
 constexpr int PollIntervalMs = 100;
 constexpr int SpoiledAnswersToSee = 4;
 constexpr int WaitMs = 20000;
@@ -77,14 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
         // with it, so a whole reply must come in between.
         ForeignCase{"exception", 3,
                     [](const PanelTrace& trace, const SimTraffic& traffic, std::int64_t in) {
-                        const int lostBehind = inputsWhere(trace, [](const TracedInput& input) {
-                            return !input.accepted &&
-                                   input.bytes.size() == ExceptionLength + ReplyLength &&
-                                   input.bytes[1] == 0x83 &&
-                                   input.verdict == "rejected: position 1 holds 83" &&
-                                   passesReplyTestByHand(Bytes(
-                                       input.bytes.begin() + ExceptionLength, input.bytes.end()));
-                        });
+                        EXPECT_GT(inputsWhere(trace,
+                                              [](const TracedInput& input) {
+                                                  return input.verdict ==
+                                                         "rejected: position 1 holds 83";
+                                              }),
+                                  0);
+                        const int lostBehind =
+                            repliesLostBehindShortAnswers(trace, ExceptionLength);
                         EXPECT_GT(lostBehind, 0);
                         EXPECT_LE(in, traffic.cleanReadAnswers() - lostBehind);
                     }},

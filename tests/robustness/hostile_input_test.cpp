@@ -20,7 +20,7 @@ namespace {
 constexpr int WaitMs = 10000;
 constexpr int FastPollMs = 20;
 constexpr int TicksPerCase = 3;
-constexpr int ShortestTypedText = 40;
+constexpr int LongestTypedText = 40;
 
 // Frames the instrument's documentation prints, for the instrument at address 255.
 const Bytes ClearAt255 = fromHex("FF 06 00 0A 00 0B FD D1");
@@ -39,7 +39,7 @@ bool fits(const std::optional<std::int64_t>& number, std::int64_t lowest, std::i
 void enter(QLineEdit* field, const QString& text) {
     field->clear();
     const bool typable =
-        text.size() <= ShortestTypedText && QString::fromLatin1(text.toLatin1()) == text;
+        text.size() <= LongestTypedText && QString::fromLatin1(text.toLatin1()) == text;
     if (typable) {
         QTest::keyClicks(field, text);
     } else {

@@ -11,7 +11,7 @@
 namespace tirno::robustness {
 namespace {
 
-constexpr int ReplyLength = 105;
+constexpr std::size_t ReplyLength = 105;
 constexpr int PollIntervalMs = 100;
 constexpr int SpoiledAnswersToSee = 4;
 constexpr int PhaseTimeoutMs = 20000;
@@ -19,7 +19,8 @@ constexpr int PhaseTimeoutMs = 20000;
 // What a spoiled answer can do to the count of accepted replies.
 enum class SpoiledAnswer {
     NeverPasses, // it can never pass the reply test
-    MayPass,     // it may rightly pass: the input the panel takes can be a whole reply
+    MayPass,     // it may rightly pass: should the line hand over its first 105 bytes on
+                 // their own, they are a whole reply
     PassesWhole, // it is a whole reply, only delivered oddly
 };
 
@@ -29,7 +30,7 @@ struct NoiseCase {
     SpoiledAnswer spoiled;
     // The length of a spoiled answer that stays below the receive threshold, so that the
     // clean reply behind it is lost with it; 0 when there is none.
-    int shortAnswerLength;
+    std::size_t shortAnswerLength;
 };
 
 std::ostream& operator<<(std::ostream& out, const NoiseCase& c) {
@@ -38,21 +39,6 @@ std::ostream& operator<<(std::ostream& out, const NoiseCase& c) {
 
 bool contains(const Bytes& stream, const Bytes& part) {
     return std::search(stream.begin(), stream.end(), part.begin(), part.end()) != stream.end();
-}
-
-// Clean replies swallowed by a short spoiled answer waiting ahead of them: inputs made of the
-// short answer and a whole reply by hand behind it.
-int cleanRepliesLostBehindShortAnswers(const PanelTrace& trace, int shortLength) {
-    int lost = 0;
-    for (const TracedInput& input : trace.inputs()) {
-        if (shortLength == 0 || input.accepted ||
-            input.bytes.size() != static_cast<std::size_t>(shortLength + ReplyLength)) {
-            continue;
-        }
-        const Bytes behind(input.bytes.begin() + shortLength, input.bytes.end());
-        lost += passesReplyTestByHand(behind) ? 1 : 0;
-    }
-    return lost;
 }
 
 class LineNoise : public ::testing::TestWithParam<NoiseCase> {};
@@ -87,11 +73,12 @@ TEST_P(LineNoise, OnlyRepliesThatPassAreCountedAndShown) {
             EXPECT_TRUE(contains(traffic.sent, input.bytes)) << "accepted bytes never sent";
         }
     }
+    const int lostBehind = noise.shortAnswerLength > 0
+                               ? repliesLostBehindShortAnswers(trace, noise.shortAnswerLength)
+                               : 0;
     switch (noise.spoiled) {
     case SpoiledAnswer::NeverPasses:
-        EXPECT_LE(panel.inCount(),
-                  traffic.cleanReadAnswers() -
-                      cleanRepliesLostBehindShortAnswers(trace, noise.shortAnswerLength));
+        EXPECT_LE(panel.inCount(), traffic.cleanReadAnswers() - lostBehind);
         break;
     case SpoiledAnswer::PassesWhole:
         EXPECT_GT(panel.inCount(), traffic.cleanReadAnswers());
@@ -101,8 +88,7 @@ TEST_P(LineNoise, OnlyRepliesThatPassAreCountedAndShown) {
         break;
     }
     if (noise.shortAnswerLength > 0) {
-        EXPECT_GT(cleanRepliesLostBehindShortAnswers(trace, noise.shortAnswerLength), 0)
-            << "the reply behind a short answer arrives behind it and is lost with it";
+        EXPECT_GT(lostBehind, 0) << "the reply behind a short answer is lost with it";
     }
     EXPECT_TRUE(panel.live().messages.messages.isEmpty())
         << "a bad line shows in the counters and the lamp, never in a message";

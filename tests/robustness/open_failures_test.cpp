@@ -82,16 +82,11 @@ RefusalCase portText(const char* name, const QString& text, const QString& expec
             expected};
 }
 
-RefusalCase settingsText(const char* name, QComboBox* PanelControls::*box, const QString& text) {
+// `startUp` is the box's selection at start-up, which the repair puts back.
+RefusalCase settingsText(const char* name, QComboBox* PanelControls::*box, const QString& text,
+                         const QString& startUp) {
     return {name, [box, text](const PanelControls& c) { typeInto(c.*box, text); },
-            [box](const PanelControls& c) {
-                // The start-up selection of each box.
-                QComboBox* const selector = c.*box;
-                selector->setEditText(selector == c.Combo2   ? QStringLiteral("9600")
-                                      : selector == c.Combo3 ? QStringLiteral("N")
-                                      : selector == c.Combo4 ? QStringLiteral("8")
-                                                             : QStringLiteral("1"));
-            },
+            [box, startUp](const PanelControls& c) { (c.*box)->setEditText(startUp); },
             BadSettings};
 }
 
@@ -123,16 +118,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Too long for any device name; QSerialPort cannot even name its lock file after it.
         portText("port_text_name_too_long",
                  QStringLiteral("/dev/") + QString(300, QLatin1Char('x')), NoSuchDevice),
-        settingsText("baud_abc", &PanelControls::Combo2, QStringLiteral("abc")),
-        settingsText("baud_empty", &PanelControls::Combo2, QString()),
-        settingsText("baud_negative", &PanelControls::Combo2, QStringLiteral("-9600")),
-        settingsText("baud_beyond_int", &PanelControls::Combo2, QStringLiteral("99999999999")),
-        settingsText("parity_X", &PanelControls::Combo3, QStringLiteral("X")),
+        settingsText("baud_abc", &PanelControls::Combo2, QStringLiteral("abc"),
+                     QStringLiteral("9600")),
+        settingsText("baud_empty", &PanelControls::Combo2, QString(), QStringLiteral("9600")),
+        settingsText("baud_negative", &PanelControls::Combo2, QStringLiteral("-9600"),
+                     QStringLiteral("9600")),
+        settingsText("baud_beyond_int", &PanelControls::Combo2, QStringLiteral("99999999999"),
+                     QStringLiteral("9600")),
+        settingsText("parity_X", &PanelControls::Combo3, QStringLiteral("X"), QStringLiteral("N")),
         // A pseudo-terminal refuses parity generation and 7 data bits.
-        settingsText("parity_E_refused_by_device", &PanelControls::Combo3, QStringLiteral("E")),
-        settingsText("data_bits_7_refused_by_device", &PanelControls::Combo4, QStringLiteral("7")),
-        settingsText("data_bits_9", &PanelControls::Combo4, QStringLiteral("9")),
-        settingsText("stop_bits_3", &PanelControls::Combo5, QStringLiteral("3"))),
+        settingsText("parity_E_refused_by_device", &PanelControls::Combo3, QStringLiteral("E"),
+                     QStringLiteral("N")),
+        settingsText("data_bits_7_refused_by_device", &PanelControls::Combo4, QStringLiteral("7"),
+                     QStringLiteral("8")),
+        settingsText("data_bits_9", &PanelControls::Combo4, QStringLiteral("9"),
+                     QStringLiteral("8")),
+        settingsText("stop_bits_3", &PanelControls::Combo5, QStringLiteral("3"),
+                     QStringLiteral("1"))),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 // Another program with the device open, as a second serial program would hold it.

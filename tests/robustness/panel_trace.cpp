@@ -1,6 +1,7 @@
 #include "panel_trace.h"
 
 #include "fixtures/hex.h"
+#include "reference_reading.h"
 
 #include <QRegularExpression>
 
@@ -25,6 +26,20 @@ int PanelTrace::errorsStartingWith(const std::string& prefix) const {
         matching += error.starts_with(prefix) ? 1 : 0;
     }
     return matching;
+}
+
+int repliesLostBehindShortAnswers(const PanelTrace& trace, std::size_t shortAnswerLength) {
+    constexpr std::size_t ReplyLength = 105;
+    int lost = 0;
+    for (const TracedInput& input : trace.inputs()) {
+        if (input.accepted || input.bytes.size() != shortAnswerLength + ReplyLength) {
+            continue;
+        }
+        const Bytes behind(input.bytes.begin() + static_cast<std::ptrdiff_t>(shortAnswerLength),
+                           input.bytes.end());
+        lost += passesReplyTestByHand(behind) ? 1 : 0;
+    }
+    return lost;
 }
 
 // Each line is "<timestamp> <event> <details>".

@@ -48,4 +48,9 @@ private:
     std::vector<std::string> errors_;
 };
 
+// Clean replies lost behind a short answer that waited ahead of them below the receive
+// threshold (an exception, half a reply): rejected inputs of exactly that answer's length
+// plus a reply, with a whole reply by hand in their tail.
+int repliesLostBehindShortAnswers(const PanelTrace& trace, std::size_t shortAnswerLength);
+
 } // namespace tirno::robustness

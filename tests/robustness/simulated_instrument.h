@@ -4,6 +4,7 @@
 #include "sim_traffic.h"
 
 #include <QTemporaryDir>
+#include <memory>
 #include <string>
 #include <vector>
 

@@ -6,7 +6,6 @@
 
 #include <QString>
 #include <QTextStream>
-#include <functional>
 #include <optional>
 #include <string>
 
