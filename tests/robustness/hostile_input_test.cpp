@@ -72,9 +72,13 @@ protected:
     const QStringList& messages() { return panel_->live().messages.messages; }
 
     // Clicks "CLEAR" at address 255 and returns the frames sent since the last such click.
-    std::vector<Bytes> framesUpToClear() {
+    // `thenAtOnce` runs right after the click, before any tick can poll at address 255.
+    std::vector<Bytes> framesUpToClear(const std::function<void()>& thenAtOnce = {}) {
         c().Text17->setText(QStringLiteral("255"));
         panel_->click(c().Command8);
+        if (thenAtOnce) {
+            thenAtOnce();
+        }
         std::vector<Bytes> stretch;
         const bool cleared = QTest::qWaitFor(
             [&] {
@@ -249,14 +253,25 @@ TEST_F(HostileInput, AddressOnWritesIsTheRuleValueOrTheWriteIsRefused) {
 TEST_F(HostileInput, AddressOnTicksIsTheRuleValueOrNoPollGoesOut) {
     panel().setDelay(QString::number(FastPollMs));
     ASSERT_TRUE(waitForTicks(1));
-    framesUpToClear();
-    for (const HostileText& hostile : hostileTexts()) {
+    const std::vector<HostileText> texts = hostileTexts();
+    // Each text goes in together with the CLEAR that ends the stretch before it, so that
+    // every poll of a stretch was made with that stretch's text in the Address field.
+    std::int64_t outAtEntry = 0;
+    const auto enterText = [&](std::size_t i) {
+        return [&, i] {
+            enter(c().Text17, texts[i].text);
+            outAtEntry = panel().outCount();
+        };
+    };
+    framesUpToClear(enterText(0));
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const HostileText& hostile = texts[i];
         SCOPED_TRACE(hostile.name);
-        enter(c().Text17, hostile.text);
-        const std::int64_t outBefore = panel().outCount();
         ASSERT_TRUE(waitForTicks(TicksPerCase));
-        const std::int64_t polled = panel().outCount() - outBefore;
-        const std::vector<Bytes> polls = withFunction(framesUpToClear(), 0x03);
+        const std::int64_t polled = panel().outCount() - outAtEntry;
+        const std::vector<Bytes> polls = withFunction(
+            framesUpToClear(i + 1 < texts.size() ? enterText(i + 1) : std::function<void()>{}),
+            0x03);
         if (!fits(hostile.number, 0, 255)) {
             EXPECT_EQ(polled, 0) << "Out does not move";
             EXPECT_TRUE(polls.empty()) << polls.size() << " polls went out";
