@@ -17,6 +17,7 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
+// The fastest poll a technician can set: even so a lost port must leave the process idle.
 constexpr int PollIntervalMs = 1;
 constexpr int WaitMs = 10000;
 constexpr double IdleCpuPercent = 5.0;

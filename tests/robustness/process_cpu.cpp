@@ -11,13 +11,14 @@ std::chrono::microseconds asDuration(const timeval& time) {
     return std::chrono::seconds(time.tv_sec) + std::chrono::microseconds(time.tv_usec);
 }
 
-} // namespace
-
+// The CPU time, user and system, that this process has used so far.
 std::chrono::microseconds processCpuTime() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return asDuration(usage.ru_utime) + asDuration(usage.ru_stime);
 }
+
+} // namespace
 
 double cpuShareWhileWaiting(std::chrono::milliseconds wall) {
     const auto cpuBefore = processCpuTime();
