@@ -33,11 +33,22 @@ OpenFailure permissionFailure(const QString& device, const QString& qtText) {
     if (::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) == 0) {
         return {PortError::Busy, qtText};
     }
+    // Only a refusal by the file modes is a matter of permission. A name too long for the
+    // lock file that QSerialPort derives from it (or for the system) comes back as
+    // PermissionError too, yet names no device at all.
     const int reason = errno;
-    if (reason == ENOENT || reason == ENOTDIR) {
+    switch (reason) {
+    case EACCES:
+    case EPERM:
+        return {PortError::PermissionDenied, qtText};
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
         return {PortError::NoDevice, qt_error_string(reason)};
+    default:
+        return {PortError::Other, qt_error_string(reason)};
     }
-    return {PortError::PermissionDenied, qtText};
 }
 
 OpenFailure openFailure(const QSerialPort& port, const QString& device) {

@@ -24,7 +24,7 @@ int statusOf(int waitStatus) {
 
 } // namespace
 
-SimProcess::SimProcess(const std::vector<std::string>& arguments) {
+SimProcess::SimProcess(const std::vector<std::string>& arguments, const std::string& stderrPath) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) < 0) {
         throw std::runtime_error("pipe2 failed");
@@ -40,6 +40,10 @@ SimProcess::SimProcess(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    if (!stderrPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     const int spawned =
         ::posix_spawn(&pid_, TIRNO_SIM_PROGRAM, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -91,6 +95,12 @@ std::optional<std::string> SimProcess::firstLine(std::chrono::milliseconds limit
     return std::nullopt;
 }
 
+void SimProcess::sendSignal(int signal) {
+    if (!status_) {
+        ::kill(pid_, signal);
+    }
+}
+
 std::optional<int> SimProcess::stop(int signal, std::chrono::milliseconds limit) {
     if (!status_) {
         ::kill(pid_, signal);
@@ -116,7 +126,8 @@ std::optional<int> SimProcess::waitForExit(std::chrono::milliseconds limit) {
     return status_;
 }
 
-RunningSim::RunningSim(const std::vector<std::string>& arguments) : process(arguments) {
+RunningSim::RunningSim(const std::vector<std::string>& arguments, const std::string& stderrPath)
+    : process(arguments, stderrPath) {
     const auto line = process.firstLine();
     if (!line) {
         throw std::runtime_error("tirno-sim printed no device");

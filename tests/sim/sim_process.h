@@ -14,7 +14,10 @@ namespace tirno::sim::testing {
 class SimProcess {
 public:
     // Starts the program with `arguments`; throws std::runtime_error when it cannot start.
-    explicit SimProcess(const std::vector<std::string>& arguments);
+    // With `stderrPath` its standard error (the --verbose traffic log) goes to that file,
+    // created afresh; otherwise it shares the test's.
+    explicit SimProcess(const std::vector<std::string>& arguments,
+                        const std::string& stderrPath = {});
     ~SimProcess();
     SimProcess(const SimProcess&) = delete;
     SimProcess& operator=(const SimProcess&) = delete;
@@ -23,6 +26,9 @@ public:
     // std::nullopt when none came in time. Reads it only once.
     std::optional<std::string> firstLine(std::chrono::milliseconds limit = std::chrono::seconds{
                                              10});
+
+    // Sends `signal` and returns at once (SIGSTOP and SIGCONT freeze and thaw the program).
+    void sendSignal(int signal);
 
     // Sends `signal` and waits at most `limit` for the program to end.
     std::optional<int> stop(int signal, std::chrono::milliseconds limit = std::chrono::seconds{10});
@@ -41,7 +47,8 @@ private:
 // Starts tirno-sim with `arguments` and reads its device; fails the current test (through a
 // thrown std::runtime_error) when the program prints none.
 struct RunningSim {
-    explicit RunningSim(const std::vector<std::string>& arguments);
+    explicit RunningSim(const std::vector<std::string>& arguments,
+                        const std::string& stderrPath = {});
     SimProcess process;
     std::string device;
 };

@@ -16,6 +16,12 @@ LivePanel::LivePanel(const QString& device, const QString& address)
     c.Text17->setText(address);
 }
 
+LivePanel::LivePanel(const QString& device, QTextStream& trace, const QString& address)
+    : tracing(std::in_place, comm, trace), window(*tracing, messages, clock, com1Opening(device)),
+      c(window.controls()) {
+    c.Text17->setText(address);
+}
+
 bool LivePanel::waitForInCount(std::int64_t count, int timeoutMs) {
     return QTest::qWaitFor([&] { return window.counters().InCount >= count; }, timeoutMs);
 }
