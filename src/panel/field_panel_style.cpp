@@ -1,37 +1,19 @@
 #include "field_panel_style.h"
 
+#include "pixel_copy.h"
+
 #include <QPainter>
 #include <QStyleOption>
 #include <QWidget>
-#include <cmath>
 
 namespace tirno {
 namespace {
 
+using pixel_copy::copiesPixelForPixel;
+using pixel_copy::ownBackground;
+
 // Sizes, states and palettes a panel can show are few; this only guards against a pathology.
 constexpr std::size_t MostPanelsKept = 64;
-
-bool isWhole(qreal value) {
-    return std::abs(value - std::round(value)) < 1e-9;
-}
-
-// The pixmap reproduces in-place drawing only on a painter that maps it pixel for pixel onto
-// the device and blends it as an opaque copy.
-bool copiesPixelForPixel(const QPainter& painter, qreal ratio) {
-    const QTransform transform = painter.deviceTransform();
-    return transform.type() <= QTransform::TxScale && transform.m11() == ratio &&
-           transform.m22() == ratio && isWhole(transform.dx()) && isWhole(transform.dy()) &&
-           painter.opacity() == 1.0 &&
-           painter.compositionMode() == QPainter::CompositionMode_SourceOver;
-}
-
-const QBrush* ownBackground(const QWidget* widget) {
-    if (widget == nullptr || !widget->autoFillBackground()) {
-        return nullptr;
-    }
-    const QBrush& brush = widget->palette().brush(widget->backgroundRole());
-    return brush.style() == Qt::SolidPattern && brush.isOpaque() ? &brush : nullptr;
-}
 
 } // namespace
 

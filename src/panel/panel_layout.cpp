@@ -1,4 +1,5 @@
 #include "activity_lamp.h"
+#include "check_box_style.h"
 #include "control_table.h"
 #include "dashed_frame.h"
 #include "field_panel_style.h"
@@ -63,6 +64,17 @@ void drawFieldsCheaply(QWidget& window) {
     }
 }
 
+// The flag boxes follow the mode word on every poll; each box only ever shows a few
+// pictures, which the check-box style draws once and then copies. Like the field style, it
+// is a child of the window created after every box, so it outlives them.
+void drawCheckBoxesCheaply(QWidget& window) {
+    auto* style = new CheckBoxStyle;
+    style->setParent(&window);
+    for (QCheckBox* box : window.findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly)) {
+        box->setStyle(style);
+    }
+}
+
 template <typename Control> Control* control(const QWidget& window, const QString& name) {
     return window.findChild<Control*>(name, Qt::FindDirectChildrenOnly);
 }
@@ -97,6 +109,7 @@ PanelControls buildPanelControls(QWidget& window) {
         addGroupFrame(spec, window);
     }
     drawFieldsCheaply(window);
+    drawCheckBoxesCheaply(window);
 
     PanelControls controls;
     controls.Command2 = control<QPushButton>(window, "Command2");

@@ -8,6 +8,7 @@
 #include "panel/panel_style.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
@@ -67,6 +68,28 @@ private slots:
             field->setStyle(fieldStyle);
             QVERIFY2(first == inPlace, qPrintable(field->objectName()));
             QVERIFY2(copied == inPlace, qPrintable(field->objectName()));
+        }
+    }
+
+    // The check-box style copies each box from a pixmap drawn once per caption and state; the
+    // copy must be the very pixels the application's style draws in place, ticked or not.
+    void aCheckBoxDrawnFromThePixmapEqualsOneDrawnInPlace() {
+        BuiltPanel panel;
+        const QList<QCheckBox*> boxes =
+            panel.window.findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(boxes.size(), 13);
+        for (QCheckBox* box : boxes) {
+            for (const bool ticked : {true, false}) {
+                box->setChecked(ticked);
+                const QImage first = rendered(*box);
+                const QImage copied = rendered(*box);
+                QStyle* boxStyle = box->style();
+                box->setStyle(QApplication::style());
+                const QImage inPlace = rendered(*box);
+                box->setStyle(boxStyle);
+                QVERIFY2(first == inPlace, qPrintable(box->objectName()));
+                QVERIFY2(copied == inPlace, qPrintable(box->objectName()));
+            }
         }
     }
 
