@@ -23,8 +23,13 @@ std::int64_t bySignRule(std::uint64_t pair) {
 std::string tenthsText(std::int64_t tenths) {
     const std::uint64_t magnitude =
         tenths < 0 ? static_cast<std::uint64_t>(-tenths) : static_cast<std::uint64_t>(tenths);
-    return (tenths < 0 ? "-" : "") + std::to_string(magnitude / 10) + "." +
-           std::to_string(magnitude % 10);
+    // Appended piece by piece: GCC 12 at -O3 misreads `"-" + std::string` as an overlapping
+    // copy (-Wrestrict).
+    std::string text(tenths < 0 ? 1 : 0, '-');
+    text += std::to_string(magnitude / 10);
+    text += '.';
+    text += std::to_string(magnitude % 10);
+    return text;
 }
 
 } // namespace
