@@ -125,10 +125,8 @@ private slots:
     void opensPseudoTerminalCleanly();
     void settingsReachTheLine_data();
     void settingsReachTheLine();
-    void settingsTextsRefused_data();
-    void settingsTextsRefused();
-    void settingsTheDeviceRefuses_data();
-    void settingsTheDeviceRefuses();
+    void settingsRefused_data();
+    void settingsRefused();
     void noPortSelected();
     void missingDevice_data();
     void missingDevice();
@@ -285,16 +283,25 @@ void QtCommFacilityTest::settingsReachTheLine() {
     QCOMPARE(after.c_lflag & (ICANON | ECHO), tcflag_t{0});
 }
 
-void QtCommFacilityTest::settingsTextsRefused_data() {
+void QtCommFacilityTest::settingsRefused_data() {
     QTest::addColumn<QString>("text");
+    // The system's words for the refusal, when the device itself refused; empty when the
+    // text was refused before the device was touched.
+    QTest::addColumn<QString>("reason");
     for (const char* text :
          {"abc,N,8,1", "9600,X,8,1", "9600,N,9,1", "9600,N,8,3", "9600,N,8", "9600,N", ""}) {
-        QTest::newRow(text) << QString::fromLatin1(text);
+        QTest::newRow(text) << QString::fromLatin1(text) << QString();
     }
+    // A pseudo-terminal keeps neither parity generation nor 6 or 7 data bits, and the C
+    // library reports the setting it silently dropped as EINVAL.
+    const QString invalid = QString::fromLocal8Bit(std::strerror(EINVAL));
+    QTest::newRow("even parity") << QStringLiteral("9600,E,8,1") << invalid;
+    QTest::newRow("7 data bits") << QStringLiteral("9600,N,7,1") << invalid;
 }
 
-void QtCommFacilityTest::settingsTextsRefused() {
+void QtCommFacilityTest::settingsRefused() {
     QFETCH(QString, text);
+    QFETCH(QString, reason);
     PseudoTerminal line;
     QVERIFY(line.isValid());
     QtCommFacility facility;
@@ -304,37 +311,15 @@ void QtCommFacilityTest::settingsTextsRefused() {
     facility.setPortOpen(true);
     QVERIFY(!facility.portOpen());
     QCOMPARE(facility.lastError(), PortError::SettingsRefused);
-    QVERIFY(!facility.lastErrorText().isEmpty());
+    if (reason.isEmpty()) {
+        QVERIFY(!facility.lastErrorText().isEmpty());
+    } else {
+        QCOMPARE(facility.lastErrorText(), reason);
+    }
     QVERIFY(!facility.output(spanOf(hexBytes(PollRequestFor255))));
     QCOMPARE(events.total(), 0);
 
     // The refusal holds nothing: the device is free for the next open.
-    QtCommFacility next;
-    openOn(next, line);
-}
-
-void QtCommFacilityTest::settingsTheDeviceRefuses_data() {
-    // A pseudo-terminal keeps neither parity generation nor 6 or 7 data bits, and the C
-    // library reports the setting it silently dropped as EINVAL.
-    QTest::addColumn<QString>("text");
-    QTest::newRow("even parity") << QStringLiteral("9600,E,8,1");
-    QTest::newRow("7 data bits") << QStringLiteral("9600,N,7,1");
-}
-
-void QtCommFacilityTest::settingsTheDeviceRefuses() {
-    QFETCH(QString, text);
-    PseudoTerminal line;
-    QVERIFY(line.isValid());
-    QtCommFacility facility;
-    EventLog events(facility);
-    configureAsThePanelDoes(facility, line.slavePath());
-    facility.setSettings(text);
-    facility.setPortOpen(true);
-    QVERIFY(!facility.portOpen());
-    QCOMPARE(facility.lastError(), PortError::SettingsRefused);
-    QCOMPARE(facility.lastErrorText(), QString::fromLocal8Bit(std::strerror(EINVAL)));
-    QCOMPARE(events.total(), 0);
-
     QtCommFacility next;
     openOn(next, line);
 }
