@@ -23,8 +23,6 @@ enum class CommEvent {
     Receive = 2, // at least RThreshold bytes wait in the receive buffer
     ReceiveOverflow =
         1008, // bytes arrived while the receive buffer held InBufferSize; they were dropped
-    TransmitFull = 1010, // an Output did not fit in the transmit buffer and was dropped
-    LineError = 1009,    // the driver reported a parity, framing or similar line error
     PortLost =
         1100, // the device failed while open (adapter pulled, peer gone); the port is now closed
 };

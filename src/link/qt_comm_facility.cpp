@@ -132,8 +132,9 @@ bool QtCommFacility::portOpen() const {
 void QtCommFacility::setPortOpen(bool open) {
     if (open) {
         openPort();
-    } else {
-        closePort();
+    } else if (state_ == PortState::Open) {
+        closeDevice();
+        enter(PortState::Closed);
     }
 }
 
@@ -184,12 +185,12 @@ int QtCommFacility::inBufferCount() const {
     return static_cast<int>(received_.size());
 }
 
+// Opening again drops a loss not yet reported: it no longer describes the port.
 void QtCommFacility::openPort() {
-    if (port_.isOpen()) {
+    if (state_ == PortState::Open) {
         return;
     }
-    // A loss not yet reported no longer describes the port about to be opened.
-    lossPending_ = false;
+    enter(PortState::Closed);
     if (device_.isEmpty()) {
         fail(PortError::NoPortSelected, QStringLiteral("No port selected"));
         return;
@@ -200,14 +201,15 @@ void QtCommFacility::openPort() {
              QStringLiteral("Unusable line settings \"%1\"").arg(settings_));
         return;
     }
-    opening_ = true;
-    const bool opened = openDevice(*settings);
-    opening_ = false;
-    if (opened) {
-        received_.clear();
-        lastError_ = PortError::None;
-        lastErrorText_.clear();
+    enter(PortState::Opening);
+    if (!openDevice(*settings)) {
+        enter(PortState::Closed);
+        return;
     }
+    received_.clear();
+    lastError_ = PortError::None;
+    lastErrorText_.clear();
+    enter(PortState::Open);
 }
 
 bool QtCommFacility::openDevice(const LineSettings& settings) {
@@ -234,7 +236,8 @@ bool QtCommFacility::applySettings(const LineSettings& settings) {
            port_.setFlowControl(QSerialPort::NoFlowControl);
 }
 
-void QtCommFacility::closePort() {
+// Closing discards whatever still waits.
+void QtCommFacility::closeDevice() {
     if (port_.isOpen()) {
         port_.close();
     }
@@ -255,24 +258,29 @@ void QtCommFacility::receive() {
 }
 
 void QtCommFacility::handlePortError(QSerialPort::SerialPortError error) {
-    if (opening_ || !port_.isOpen() || !meansPortFailure(error)) {
+    if (state_ != PortState::Open || !meansPortFailure(error)) {
         return;
     }
     const QString account =
         hungUp(port_.handle()) ? QStringLiteral("The device hung up") : port_.errorString();
-    closePort();
+    closeDevice();
     fail(PortError::Other, account);
     // The failure may surface inside a call of the panel's (discarding the receive buffer in
     // the middle of its OnComm handler); the report waits for the event loop so that no
     // handler ever runs inside another.
-    lossPending_ = true;
+    enter(PortState::LostUnreported);
     QMetaObject::invokeMethod(this, &QtCommFacility::reportPortLost, Qt::QueuedConnection);
 }
 
 void QtCommFacility::reportPortLost() {
-    if (std::exchange(lossPending_, false)) {
+    if (state_ == PortState::LostUnreported) {
+        enter(PortState::Closed);
         raise(CommEvent::PortLost);
     }
+}
+
+void QtCommFacility::enter(PortState next) {
+    state_ = next;
 }
 
 void QtCommFacility::raise(CommEvent kind) {

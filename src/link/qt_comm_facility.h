@@ -2,7 +2,6 @@
 
 #include "comm_facility.h"
 #include "line_settings.h"
-#include "link_settings.h"
 
 #include <QSerialPort>
 #include <cstdint>
@@ -75,29 +74,32 @@ private:
     void openPort();
     bool openDevice(const LineSettings& settings);
     bool applySettings(const LineSettings& settings);
-    void closePort();
+    void closeDevice();
     void receive();
     void handlePortError(QSerialPort::SerialPortError error);
     void reportPortLost();
     void raise(CommEvent kind);
     void fail(PortError error, const QString& text);
 
+    // Where the port stands. Errors QSerialPort reports while Opening are that open's to
+    // judge; only an Open port can be lost. LostUnreported: the device failed and the port
+    // is closed, but PortLost has not been raised yet (it waits for the event loop).
+    enum class PortState { Closed, Opening, Open, LostUnreported };
+    void enter(PortState next);
+
     QSerialPort port_;
     QString device_;
     // Until the panel configures it, the facility holds the panel's start-up line.
     QString settings_ = QStringLiteral("9600,N,8,1");
     int inputLen_ = 0;
-    int inBufferSize_ = InBufferBytes;
-    int outBufferSize_ = OutBufferBytes;
+    int inBufferSize_ = 1024;
+    int outBufferSize_ = 1024;
     int rThreshold_ = 0;
     std::vector<std::uint8_t> received_;
     CommEvent event_ = CommEvent::None;
     PortError lastError_ = PortError::None;
     QString lastErrorText_;
-    // Errors QSerialPort reports while setPortOpen(true) runs are that call's to judge.
-    bool opening_ = false;
-    // Set when the port was lost and the report has not been raised yet.
-    bool lossPending_ = false;
+    PortState state_ = PortState::Closed;
 };
 
 } // namespace tirno

@@ -1,7 +1,7 @@
 #include "tracing_comm_facility.h"
 
-#include "protocol/poll_reply.h"
-#include "protocol/reading_view.h"
+#include "protocol/hex_text.h"
+#include "protocol/input_verdict.h"
 
 #include <QDateTime>
 
@@ -9,33 +9,10 @@ namespace tirno {
 namespace {
 
 QString hex(std::span<const std::uint8_t> bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size() * 3));
-    for (const auto b : bytes) {
-        if (!text.isEmpty()) {
-            text += QLatin1Char(' ');
-        }
-        text += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return text;
+    return QString::fromStdString(toHexText(bytes));
 }
 
 } // namespace
-
-QString inputVerdict(std::span<const std::uint8_t> input) {
-    switch (examinePollReply(input)) {
-    case ReplyVerdict::Accepted:
-        return decodeReply(input) ? QStringLiteral("accepted")
-                                  : QStringLiteral("rejected: too short (%1 bytes)").arg(input.size());
-    case ReplyVerdict::WrongFunction:
-        return QStringLiteral("rejected: position 1 holds %1").arg(hex(input.subspan(1, 1)));
-    case ReplyVerdict::BadCrc:
-        return QStringLiteral("rejected: CRC");
-    case ReplyVerdict::TooShort:
-        break;
-    }
-    return QStringLiteral("rejected: too short (%1 bytes)").arg(input.size());
-}
 
 TracingCommFacility::TracingCommFacility(CommFacility& inner, QTextStream& out)
     : inner_(inner), out_(out) {
@@ -67,7 +44,8 @@ bool TracingCommFacility::output(std::span<const std::uint8_t> bytes) {
 
 std::vector<std::uint8_t> TracingCommFacility::input() {
     auto bytes = inner_.input();
-    line(QStringLiteral("RX %1 %2").arg(hex(bytes), inputVerdict(bytes)));
+    line(QStringLiteral("RX %1 %2")
+             .arg(hex(bytes), QString::fromStdString(describeVerdict(judgeInput(bytes), bytes))));
     return bytes;
 }
 
@@ -79,12 +57,6 @@ void TracingCommFacility::traceEvent() {
         break;
     case CommEvent::ReceiveOverflow:
         line(QStringLiteral("ERROR receive buffer overflow: bytes dropped"));
-        break;
-    case CommEvent::TransmitFull:
-        line(QStringLiteral("ERROR transmit buffer full"));
-        break;
-    case CommEvent::LineError:
-        line(QStringLiteral("ERROR line error"));
         break;
     case CommEvent::Receive:
     case CommEvent::None:

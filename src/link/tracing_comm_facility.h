@@ -41,8 +41,4 @@ private:
     QString settings_;
 };
 
-// The verdict the trace prints for one input: "accepted", "rejected: position 1 holds 06",
-// "rejected: CRC", or "rejected: too short (N bytes)".
-QString inputVerdict(std::span<const std::uint8_t> input);
-
 } // namespace tirno

@@ -3,19 +3,34 @@
 // The panel's controls and group frames as data: what each is, where it stands and how it
 // looks. buildPanelControls turns these rows into widgets.
 
+#include "panel_controls.h"
 #include "panel_style.h"
+#include "protocol/register_map.h"
 
 #include <QColor>
 #include <QRect>
 #include <span>
+#include <variant>
 
 namespace tirno {
 
-enum class ControlKind { Label, TextField, DropDown, Button, CheckBox, Lamp };
+// One element of an array of PanelControls, such as the flag box of one mode bit.
+template <typename Widget, std::size_t Count> struct InArray {
+    std::array<Widget*, Count> PanelControls::*array;
+    std::size_t index;
+};
+
+// The member of PanelControls that holds a control's widget, which also says what kind of
+// widget it is; a caption label has none.
+using ControlBinding =
+    std::variant<std::monostate, QLineEdit * PanelControls::*, QComboBox * PanelControls::*,
+                 QPushButton * PanelControls::*, ActivityLamp * PanelControls::*,
+                 InArray<QCheckBox, ModeFlagCount>, InArray<QCheckBox, 5>,
+                 InArray<QLineEdit, CorrectionValueCount>>;
 
 struct ControlSpec {
     const char* name;
-    ControlKind kind;
+    ControlBinding binding;
     const char* text; // UTF-8 caption or initial text; drop-down boxes take theirs from the list
     QRect place;
     const ControlLook& look;

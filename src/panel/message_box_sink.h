@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/message_sink.h"
+#include "session/message_sink.h"
 
 #include <QWidget>
 

@@ -13,31 +13,47 @@ namespace {
 
 constexpr QSize WindowSize{913, 634};
 
-QWidget* createControl(const ControlSpec& spec, QWidget& window) {
+template <typename... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
+
+QComboBox* editableDropDown(QWidget& window) {
+    auto* box = new QComboBox(&window);
+    box->setEditable(true);
+    // Typed text stays text: Enter must not grow the lists with new entries.
+    box->setInsertPolicy(QComboBox::NoInsert);
+    return box;
+}
+
+// Creates the control's widget and keeps it in the member of `controls` its row names.
+QWidget* createControl(const ControlSpec& spec, QWidget& window, PanelControls& controls) {
     const QString text = QString::fromUtf8(spec.text);
-    switch (spec.kind) {
-    case ControlKind::Label: {
-        auto* label = new QLabel(text, &window);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return label;
-    }
-    case ControlKind::TextField:
-        return new QLineEdit(text, &window);
-    case ControlKind::DropDown: {
-        auto* box = new QComboBox(&window);
-        box->setEditable(true);
-        // Typed text stays text: Enter must not grow the lists with new entries.
-        box->setInsertPolicy(QComboBox::NoInsert);
-        return box;
-    }
-    case ControlKind::Button:
-        return new QPushButton(text, &window);
-    case ControlKind::CheckBox:
-        return new QCheckBox(text, &window);
-    case ControlKind::Lamp:
-        return new ActivityLamp(&window);
-    }
-    return nullptr;
+    return std::visit(Overloaded{
+                          [&](std::monostate) -> QWidget* {
+                              auto* label = new QLabel(text, &window);
+                              label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                              return label;
+                          },
+                          [&](QLineEdit* PanelControls::*member) -> QWidget* {
+                              return controls.*member = new QLineEdit(text, &window);
+                          },
+                          [&](QComboBox* PanelControls::*member) -> QWidget* {
+                              return controls.*member = editableDropDown(window);
+                          },
+                          [&](QPushButton* PanelControls::*member) -> QWidget* {
+                              return controls.*member = new QPushButton(text, &window);
+                          },
+                          [&](ActivityLamp* PanelControls::*member) -> QWidget* {
+                              return controls.*member = new ActivityLamp(&window);
+                          },
+                          [&]<std::size_t Count>(InArray<QCheckBox, Count> slot) -> QWidget* {
+                              return (controls.*slot.array)[slot.index] =
+                                         new QCheckBox(text, &window);
+                          },
+                          [&](InArray<QLineEdit, CorrectionValueCount> slot) -> QWidget* {
+                              return (controls.*slot.array)[slot.index] =
+                                         new QLineEdit(text, &window);
+                          },
+                      },
+                      spec.binding);
 }
 
 void addGroupFrame(const GroupFrameSpec& spec, QWidget& window) {
@@ -75,20 +91,6 @@ void drawCheckBoxesCheaply(QWidget& window) {
     }
 }
 
-template <typename Control> Control* control(const QWidget& window, const QString& name) {
-    return window.findChild<Control*>(name, Qt::FindDirectChildrenOnly);
-}
-
-template <typename Control, std::size_t Count>
-void collectNumbered(const QWidget& window, int firstNumber, const char* prefix,
-                     std::array<Control*, Count>& controls) {
-    for (std::size_t index = 0; index < Count; ++index) {
-        const int number = firstNumber + static_cast<int>(index);
-        controls[index] =
-            control<Control>(window, QString::fromLatin1(prefix) + QString::number(number));
-    }
-}
-
 } // namespace
 
 PanelControls buildPanelControls(QWidget& window) {
@@ -99,8 +101,9 @@ PanelControls buildPanelControls(QWidget& window) {
     window.setPalette(palette);
     window.setFont(panelFont(FontLook{Typeface::Arial, 12}));
 
+    PanelControls controls;
     for (const ControlSpec& spec : controlTable()) {
-        QWidget* widget = createControl(spec, window);
+        QWidget* widget = createControl(spec, window, controls);
         widget->setObjectName(QString::fromLatin1(spec.name));
         widget->setGeometry(spec.place);
         applyLook(*widget, spec.look);
@@ -111,46 +114,6 @@ PanelControls buildPanelControls(QWidget& window) {
     drawFieldsCheaply(window);
     drawCheckBoxesCheaply(window);
 
-    PanelControls controls;
-    controls.Command2 = control<QPushButton>(window, "Command2");
-    controls.Command3 = control<QPushButton>(window, "Command3");
-    controls.Command1 = control<QPushButton>(window, "Command1");
-    controls.Combo1 = control<QComboBox>(window, "Combo1");
-    controls.Combo2 = control<QComboBox>(window, "Combo2");
-    controls.Combo3 = control<QComboBox>(window, "Combo3");
-    controls.Combo4 = control<QComboBox>(window, "Combo4");
-    controls.Combo5 = control<QComboBox>(window, "Combo5");
-    controls.Text30 = control<QLineEdit>(window, "Text30");
-    controls.Text17 = control<QLineEdit>(window, "Text17");
-    controls.Shape4 = control<ActivityLamp>(window, "Shape4");
-
-    controls.Text1 = control<QLineEdit>(window, "Text1");
-    controls.Text18 = control<QLineEdit>(window, "Text18");
-    controls.Text2 = control<QLineEdit>(window, "Text2");
-    controls.Text3 = control<QLineEdit>(window, "Text3");
-    controls.Text4 = control<QLineEdit>(window, "Text4");
-    controls.Command8 = control<QPushButton>(window, "Command8");
-    controls.Command4 = control<QPushButton>(window, "Command4");
-
-    controls.Text7 = control<QLineEdit>(window, "Text7");
-    controls.Text8 = control<QLineEdit>(window, "Text8");
-    controls.Text5 = control<QLineEdit>(window, "Text5");
-    controls.Text6 = control<QLineEdit>(window, "Text6");
-    controls.Command7 = control<QPushButton>(window, "Command7");
-
-    controls.Text9 = control<QLineEdit>(window, "Text9");
-    controls.Text10 = control<QLineEdit>(window, "Text10");
-    collectNumbered(window, 1, "Check", controls.flagBoxes);
-
-    collectNumbered(window, 9, "Check", controls.rangeBoxes);
-    collectNumbered(window, 11, "Text", controls.correctionFields);
-    controls.Command9 = control<QPushButton>(window, "Command9");
-    controls.Command10 = control<QPushButton>(window, "Command10");
-    controls.Command11 = control<QPushButton>(window, "Command11");
-
-    controls.Text35 = control<QLineEdit>(window, "Text35");
-    controls.Text36 = control<QLineEdit>(window, "Text36");
-    controls.Text25 = control<QLineEdit>(window, "Text25");
     return controls;
 }
 

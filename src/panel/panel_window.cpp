@@ -1,23 +1,12 @@
 #include "panel_window.h"
 
-#include "link/link_settings.h"
-
 namespace tirno {
 
 PanelWindow::PanelWindow(CommFacility& comm, MessageSink& messages, const Clock& clock,
                          const PortDirectory& ports, QWidget* parent)
-    : QWidget(parent), comm_(comm), messages_(messages), clock_(clock), ports_(ports),
-      c_(buildPanelControls(*this)), portFailure_(messages),
-      writes_(comm, Timer1_, messages, portFailure_, flags_) {
-    Timer1_.setObjectName(QStringLiteral("Timer1"));
-    // Qt lets a coarse timer fire up to 5% late to batch wake-ups; the poll rate is the
-    // technician's Delay, so ticks keep to the millisecond.
-    Timer1_.setTimerType(Qt::PreciseTimer);
-    Timer1_.setInterval(FirstPollIntervalMs);
-    // A coarse timer may fire 5% early or late; the poll rate is what Delay says.
-    Timer1_.setTimerType(Qt::PreciseTimer);
+    : QWidget(parent), comm_(comm), ports_(ports), c_(buildPanelControls(*this)),
+      session_(comm, Timer1_, *this, messages, clock) {
     startUp();
-    configurePort();
     connectHandlers();
 }
 
@@ -27,10 +16,6 @@ void PanelWindow::startUp() {
     c_.Combo3->addItems({"N", "E", "O"});
     c_.Combo4->addItems({"7", "8"});
     c_.Combo5->addItems({"1", "2"});
-    // Each entry, and the box for the entry chosen, show the device it opens.
-    connect(c_.Combo1, &QComboBox::currentIndexChanged, this, [this](int entry) {
-        c_.Combo1->setToolTip(entry >= 0 ? ports_.deviceFor(entry + 1) : QString());
-    });
     c_.Combo1->addItems({"COM1", "COM2", "COM3", "COM4", "COM5", "COM6"});
     for (int i = 0; i < c_.Combo1->count(); ++i) {
         c_.Combo1->setItemData(i, ports_.deviceFor(i + 1), Qt::ToolTipRole);
@@ -47,15 +32,14 @@ void PanelWindow::startUp() {
     }
     c_.rangeBoxes[0]->setChecked(false);
 
-    flags_.CorrectionRefreshPending = true;
-    flags_.SettingsRefreshPending = true;
+    session_.startUp(linkConfiguration());
 }
 
 void PanelWindow::connectHandlers() {
     connect(c_.Command2, &QPushButton::clicked, this, &PanelWindow::command2Click);
     connect(c_.Command3, &QPushButton::clicked, this, &PanelWindow::command3Click);
     connect(c_.Command1, &QPushButton::clicked, this, &PanelWindow::command1Click);
-    connect(&Timer1_, &QTimer::timeout, this, &PanelWindow::timer1Timer);
+    connect(&Timer1_.timer(), &QTimer::timeout, this, &PanelWindow::timer1Timer);
     connect(&comm_, &CommFacility::onComm, this, &PanelWindow::msComm1OnComm);
     connect(c_.Command8, &QPushButton::clicked, this, &PanelWindow::command8Click);
     connect(c_.Command4, &QPushButton::clicked, this, &PanelWindow::command4Click);
@@ -67,6 +51,10 @@ void PanelWindow::connectHandlers() {
     for (std::size_t i = 0; i < c_.rangeBoxes.size(); ++i) {
         connect(c_.rangeBoxes[i], &QCheckBox::toggled, this, [this, i] { rangeBoxClick(i); });
     }
+    // The box's tooltip names the device that the text now in it opens.
+    connect(c_.Combo1, &QComboBox::currentTextChanged, this,
+            [this] { c_.Combo1->setToolTip(selectedDevice()); });
+    c_.Combo1->setToolTip(selectedDevice());
 }
 
 } // namespace tirno

@@ -3,36 +3,31 @@
 // The panel: one window from which a technician opens the serial link, watches the
 // instrument's readings and sends its tuning, settings and correction commands.
 //
-// Everything runs on the UI thread, one handler at a time: the clicks below, the poll
-// timer's tick and the serial facility's OnComm event. Each handler reads top to bottom
-// as the numbered steps of the instrument's operating procedure.
+// The window is a view. Each handler, named after its control and event, reads the texts it
+// needs and forwards them to the PanelSession, which holds the panel's state and decisions
+// and hands back what to show through the PanelView calls.
 
-#include "commands/write_transaction.h"
-#include "link/clock.h"
 #include "link/comm_facility.h"
-#include "link/message_sink.h"
-#include "link/poll_counters.h"
 #include "link/port_directory.h"
-#include "link/port_failure_notice.h"
-#include "link/refresh_flags.h"
 #include "panel_controls.h"
-#include "protocol/reading_view.h"
+#include "qt_poll_timer.h"
+#include "session/panel_session.h"
 
-#include <QTimer>
 #include <QWidget>
 
 namespace tirno {
 
-class PanelWindow : public QWidget {
+class PanelWindow : public QWidget, private PanelView {
     Q_OBJECT
 public:
     PanelWindow(CommFacility& comm, MessageSink& messages, const Clock& clock,
                 const PortDirectory& ports, QWidget* parent = nullptr);
 
     const PanelControls& controls() const { return c_; }
-    const RefreshFlags& refreshFlags() const { return flags_; }
-    const PollCounters& counters() const { return counters_; }
-    QTimer& pollTimer() { return Timer1_; }
+    PanelSession& session() { return session_; }
+    const RefreshFlags& refreshFlags() const { return session_.refreshFlags(); }
+    const PollCounters& counters() const { return session_.counters(); }
+    QTimer& pollTimer() { return Timer1_.timer(); }
 
     // Link group (link_control.cpp).
     void command2Click(); // "Begain"
@@ -42,9 +37,6 @@ public:
     // Poll cycle (poll_cycle.cpp).
     void timer1Timer();
     void msComm1OnComm();
-
-    // Live display (reading_display.cpp).
-    void showReading(const ReadingView& view);
 
     // Write buttons (write_buttons.cpp).
     void command8Click();  // "CLEAR"
@@ -58,24 +50,25 @@ public:
 private:
     void startUp();
     void connectHandlers();
-    void configurePort();
-    bool openPort();
+    LinkConfiguration linkConfiguration() const;
     QString selectedDevice() const;
-    QString lineSettings() const;
-    void sendPoll();
-    void acceptInput(const std::vector<std::uint8_t>& input);
-    std::array<bool, 5> rangeTicks() const;
+    RangeTicks rangeTicks() const;
+    bool anyRangeTicked() const;
+
+    // What the session shows (reading_display.cpp, poll_cycle.cpp).
+    void showOutCount(std::int64_t count) override;
+    void showInCount(std::int64_t count) override;
+    void showLamp(Lamp lamp) override;
+    void showTime(const QDateTime& now) override;
+    void showReading(const ReadingView& reading) override;
+    void showCorrectionValues(const ReadingView& reading) override;
+    void showSettings(const ReadingView& reading) override;
 
     CommFacility& comm_;
-    MessageSink& messages_;
-    const Clock& clock_;
     PortDirectory ports_;
     PanelControls c_;
-    QTimer Timer1_;
-    PollCounters counters_;
-    RefreshFlags flags_;
-    PortFailureNotice portFailure_;
-    WriteTransaction writes_;
+    QtPollTimer Timer1_;
+    PanelSession session_;
 };
 
 } // namespace tirno

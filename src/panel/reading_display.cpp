@@ -2,6 +2,8 @@
 #include "panel_window.h"
 #include "protocol/text_forms.h"
 
+#include <algorithm>
+
 namespace tirno {
 namespace {
 
@@ -11,9 +13,7 @@ void writeField(QLineEdit* field, const std::string& text) {
 
 } // namespace
 
-// Live readings are written from every reply. The settings and correction fields hold what
-// the technician types and are overwritten only once after their refresh flag was armed;
-// the correction fields only while a range box is ticked.
+// The flag boxes are written from Check8 down to Check1, every box on every reply.
 void PanelWindow::showReading(const ReadingView& view) {
     writeField(c_.Text1, formatTenths(view.DisplayValue));
     writeField(c_.Text18, formatTenths(view.LinearCorrectionValue));
@@ -25,30 +25,32 @@ void PanelWindow::showReading(const ReadingView& view) {
     for (std::size_t bit = c_.flagBoxes.size(); bit-- > 0;) {
         c_.flagBoxes[bit]->setChecked((view.mode >> bit & 1U) != 0);
     }
+}
 
-    const auto ticks = rangeTicks();
-    const bool anyRangeTicked = std::find(ticks.begin(), ticks.end(), true) != ticks.end();
-    if (anyRangeTicked && flags_.CorrectionRefreshPending) {
-        for (std::size_t i = 0; i < c_.correctionFields.size(); ++i) {
-            writeField(c_.correctionFields[i], formatPlain(view.corrections[i]));
-        }
-        flags_.CorrectionRefreshPending = false;
-    }
-    if (flags_.SettingsRefreshPending) {
-        writeField(c_.Text5, formatPlain(view.BAUD));
-        writeField(c_.Text6, formatPlain(view.ADD));
-        writeField(c_.Text7, formatPlain(view.DS_H));
-        writeField(c_.Text8, formatPlain(view.DS_L));
-        flags_.SettingsRefreshPending = false;
+void PanelWindow::showCorrectionValues(const ReadingView& view) {
+    for (std::size_t i = 0; i < c_.correctionFields.size(); ++i) {
+        writeField(c_.correctionFields[i], formatPlain(view.corrections[i]));
     }
 }
 
-std::array<bool, 5> PanelWindow::rangeTicks() const {
-    std::array<bool, 5> ticks{};
+void PanelWindow::showSettings(const ReadingView& view) {
+    writeField(c_.Text5, formatPlain(view.BAUD));
+    writeField(c_.Text6, formatPlain(view.ADD));
+    writeField(c_.Text7, formatPlain(view.DS_H));
+    writeField(c_.Text8, formatPlain(view.DS_L));
+}
+
+RangeTicks PanelWindow::rangeTicks() const {
+    RangeTicks ticks{};
     for (std::size_t i = 0; i < ticks.size(); ++i) {
         ticks[i] = c_.rangeBoxes[i]->isChecked();
     }
     return ticks;
+}
+
+bool PanelWindow::anyRangeTicked() const {
+    const RangeTicks ticks = rangeTicks();
+    return std::find(ticks.begin(), ticks.end(), true) != ticks.end();
 }
 
 } // namespace tirno

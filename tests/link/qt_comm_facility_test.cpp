@@ -4,6 +4,7 @@
 #include "link/line_settings.h"
 #include "link/qt_comm_facility.h"
 #include "pseudo_terminal.h"
+#include "session/link_settings.h"
 
 #include <QElapsedTimer>
 #include <QLockFile>

@@ -2,7 +2,7 @@
 // point more bytes at once than the 1024-byte receive buffer holds. Nothing may grow beyond
 // the buffer, nothing may pass as a reply, and polling must recover once the flood is over.
 
-#include "link/link_settings.h"
+#include "session/link_settings.h"
 #include "simulated_instrument.h"
 #include "watched_panel.h"
 

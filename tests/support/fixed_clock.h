@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/clock.h"
+#include "session/clock.h"
 
 namespace tirno::testing {
 

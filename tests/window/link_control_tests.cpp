@@ -1,5 +1,5 @@
-#include "link/port_messages.h"
 #include "panel_fixture.h"
+#include "session/port_messages.h"
 
 namespace tirno::testing {
 

@@ -194,7 +194,7 @@ private slots:
         PanelFixture f;
         f.openPort();
         f.comm.waiting = bytesOfHex("01 03 64 00 00");
-        f.comm.raise(CommEvent::LineError);
+        f.comm.raise(CommEvent::ReceiveOverflow);
         QVERIFY(f.comm.waiting.empty());
         QCOMPARE(f.comm.log.filter("Input").size(), 0);
         QVERIFY(f.messages.messages.isEmpty());

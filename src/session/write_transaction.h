@@ -1,12 +1,11 @@
 #pragma once
 
 #include "link/comm_facility.h"
-#include "link/message_sink.h"
-#include "link/port_failure_notice.h"
-#include "link/refresh_flags.h"
+#include "message_sink.h"
+#include "poll_timer.h"
+#include "port_failure_notice.h"
+#include "refresh_flags.h"
 #include "register_write.h"
-
-#include <QTimer>
 
 namespace tirno {
 
@@ -16,7 +15,7 @@ namespace tirno {
 // in later readings, and the first poll reply behind them is lost by design.
 class WriteTransaction {
 public:
-    WriteTransaction(CommFacility& comm, QTimer& pollTimer, MessageSink& messages,
+    WriteTransaction(CommFacility& comm, PollTimer& pollTimer, MessageSink& messages,
                      PortFailureNotice& portFailure, RefreshFlags& flags);
 
     // `addressText` is the Address field. A refused list or an address outside 0..255 is
@@ -27,10 +26,9 @@ public:
 private:
     void refuse(const FieldRefusal& refusal);
     bool sendAll(std::uint8_t address, const std::vector<RegisterWrite>& writes);
-    void arm(RefreshFlag flag);
 
     CommFacility& comm_;
-    QTimer& pollTimer_;
+    PollTimer& pollTimer_;
     MessageSink& messages_;
     PortFailureNotice& portFailure_;
     RefreshFlags& flags_;

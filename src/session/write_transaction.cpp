@@ -1,12 +1,12 @@
 #include "write_transaction.h"
 
-#include "link/port_messages.h"
+#include "port_messages.h"
 #include "protocol/frame_byte.h"
 #include "protocol/requests.h"
 
 namespace tirno {
 
-WriteTransaction::WriteTransaction(CommFacility& comm, QTimer& pollTimer, MessageSink& messages,
+WriteTransaction::WriteTransaction(CommFacility& comm, PollTimer& pollTimer, MessageSink& messages,
                                    PortFailureNotice& portFailure, RefreshFlags& flags)
     : comm_(comm), pollTimer_(pollTimer), messages_(messages), portFailure_(portFailure),
       flags_(flags) {}
@@ -28,7 +28,7 @@ void WriteTransaction::sendWriteTransaction(const WriteList& writes, RefreshFlag
     }
     pollTimer_.stop();
     if (sendAll(*address, std::get<std::vector<RegisterWrite>>(writes))) {
-        arm(flag);
+        flags_.arm(flag);
     }
     pollTimer_.start();
 }
@@ -60,19 +60,6 @@ bool WriteTransaction::sendAll(std::uint8_t address, const std::vector<RegisterW
         }
     }
     return true;
-}
-
-void WriteTransaction::arm(RefreshFlag flag) {
-    switch (flag) {
-    case RefreshFlag::Settings:
-        flags_.SettingsRefreshPending = true;
-        break;
-    case RefreshFlag::Correction:
-        flags_.CorrectionRefreshPending = true;
-        break;
-    case RefreshFlag::None:
-        break;
-    }
 }
 
 } // namespace tirno

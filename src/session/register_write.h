@@ -26,7 +26,4 @@ struct FieldRefusal {
 // The writes of one command in order, or why they cannot be made.
 using WriteList = std::variant<std::vector<RegisterWrite>, FieldRefusal>;
 
-// The refresh a command arms once its frames are out.
-enum class RefreshFlag { None, Settings, Correction };
-
 } // namespace tirno

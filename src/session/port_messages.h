@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm_facility.h"
+#include "link/comm_facility.h"
 
 #include <QString>
 
@@ -10,6 +10,9 @@ namespace tirno {
 // own fixed messages; the others say in Chinese and English what failed and on which device.
 inline const QString PortAlreadyOpenMessage = QStringLiteral("串口已经打开");
 inline const QString PortNotOpenMessage = QStringLiteral("串口没有打开");
+inline const QString GatherWithoutRangeMessage =
+    QStringLiteral("请先勾选 R_1 到 R_5 中的一个量程\n"
+                   "(Tick one of the ranges R_1 to R_5 first; nothing was sent.)");
 
 // Why `facility` could not open its device, from its lastError().
 QString openFailureMessage(const CommFacility& facility);

@@ -1,0 +1,178 @@
+#include "panel_session.h"
+
+#include "link_settings.h"
+#include "poll_interval.h"
+#include "port_messages.h"
+#include "protocol/frame_byte.h"
+#include "protocol/input_verdict.h"
+#include "protocol/register_map.h"
+#include "protocol/requests.h"
+#include "write_lists.h"
+
+namespace tirno {
+
+PanelSession::PanelSession(CommFacility& comm, PollTimer& pollTimer, PanelView& view,
+                           MessageSink& messages, const Clock& clock)
+    : comm_(comm), pollTimer_(pollTimer), view_(view), messages_(messages), clock_(clock),
+      portFailure_(messages), writes_(comm, pollTimer, messages, portFailure_, flags_) {}
+
+void PanelSession::startUp(const LinkConfiguration& defaults) {
+    flags_.CorrectionRefreshPending = true;
+    flags_.SettingsRefreshPending = true;
+    configure(defaults);
+}
+
+// That first poll is not counted and leaves the lamp alone; only the timer's polls are.
+void PanelSession::begin(const LinkConfiguration& link, const QString& addressText) {
+    if (comm_.portOpen()) {
+        messages_.showMessage(PortAlreadyOpenMessage);
+        return;
+    }
+    configure(link);
+    if (!open()) {
+        return;
+    }
+    if (const auto address = toFrameByte(addressText.toStdString())) {
+        comm_.output(buildPollRequest(*address));
+    }
+    pollTimer_.isActive() ? pollTimer_.stop() : pollTimer_.start();
+}
+
+void PanelSession::toggleOpen() {
+    if (comm_.portOpen()) {
+        comm_.setPortOpen(false);
+    } else {
+        open();
+    }
+}
+
+// The counters' fields show the new counts when they are next written.
+void PanelSession::reset() {
+    counters_.OutCount = 0;
+    counters_.InCount = 0;
+    flags_.SettingsRefreshPending = true;
+}
+
+// Take the interval from Delay, poll if the port is open, show the time. A tick neither
+// waits for nor checks the previous reply; a missing one shows as In falling behind Out.
+//
+// Giving a running timer an interval restarts it from now, so doing that on every tick
+// would stretch each period by the tick's own lateness; only a new Delay restarts it.
+void PanelSession::tick(const QString& delayText, const QString& addressText) {
+    const auto interval = pollIntervalFromDelay(delayText.toStdString());
+    if (interval && *interval != pollTimer_.interval()) {
+        pollTimer_.setInterval(*interval);
+    }
+    if (comm_.portOpen()) {
+        sendPoll(addressText);
+    }
+    view_.showTime(clock_.now());
+}
+
+// A reply that reached the threshold is judged and shown; whatever the event, every byte
+// still waiting is then discarded, so each input starts afresh.
+void PanelSession::receive(bool anyRangeTicked) {
+    switch (comm_.commEvent()) {
+    case CommEvent::Receive:
+        accept(comm_.input(), anyRangeTicked);
+        break;
+    case CommEvent::PortLost:
+        portFailure_.report(portLostMessage(comm_.device()));
+        break;
+    default:
+        break;
+    }
+    comm_.setInBufferCount(0);
+}
+
+void PanelSession::tuningClear(const QString& addressText) {
+    writes_.sendWriteTransaction(commandWrites(TuningClear), RefreshFlag::None, addressText);
+}
+
+void PanelSession::tuningReset(const QString& addressText) {
+    writes_.sendWriteTransaction(commandWrites(TuningReset), RefreshFlag::None, addressText);
+}
+
+void PanelSession::saveSettings(const SettingsTexts& texts, const QString& addressText) {
+    const auto writes = settingsSaveWrites(texts.dsHigh, texts.dsLow, texts.baud, texts.address);
+    writes_.sendWriteTransaction(writes, RefreshFlag::Settings, addressText);
+}
+
+// With no range ticked there is no gather code to send: the command register must never
+// receive a code the technician did not choose.
+void PanelSession::gather(const RangeTicks& ranges, const QString& addressText) {
+    const auto code = gatherCode(ranges);
+    if (!code) {
+        messages_.showMessage(GatherWithoutRangeMessage);
+        return;
+    }
+    writes_.sendWriteTransaction(commandWrites(*code), RefreshFlag::Correction, addressText);
+}
+
+void PanelSession::saveCorrection(const CorrectionTexts& texts, const QString& addressText) {
+    writes_.sendWriteTransaction(correctionSaveWrites(texts), RefreshFlag::Settings, addressText);
+}
+
+void PanelSession::saveAll(const QString& addressText) {
+    writes_.sendWriteTransaction(commandWrites(Store), RefreshFlag::Settings, addressText);
+}
+
+// The facility keeps this configuration until the next "Begain".
+void PanelSession::configure(const LinkConfiguration& link) {
+    comm_.setCommPort(link.device);
+    comm_.setSettings(link.settings);
+    comm_.setInputMode(InputMode::Binary);
+    comm_.setInputLen(InputLenBytes);
+    comm_.setInBufferCount(0);
+    comm_.setOutBufferCount(0);
+    comm_.setRThreshold(ReceiveThresholdBytes);
+    comm_.setInBufferSize(InBufferBytes);
+    comm_.setOutBufferSize(OutBufferBytes);
+}
+
+// Opens with the configuration held; a failure is told once and changes nothing else.
+bool PanelSession::open() {
+    comm_.setPortOpen(true);
+    if (!comm_.portOpen()) {
+        messages_.showMessage(openFailureMessage(comm_));
+        return false;
+    }
+    portFailure_.portOpened();
+    return true;
+}
+
+// An Address outside 0..255 sends nothing rather than a wrapped address byte; the lamp and
+// Out then stay as they are, which is what the technician sees of it.
+void PanelSession::sendPoll(const QString& addressText) {
+    const auto address = toFrameByte(addressText.toStdString());
+    if (!address) {
+        return;
+    }
+    view_.showLamp(Lamp::Sent);
+    comm_.output(buildPollRequest(*address));
+    ++counters_.OutCount;
+    view_.showOutCount(counters_.OutCount);
+}
+
+// An input that passes the reply test but is too short to hold the decoded registers is
+// dropped like a rejected one: it is counted nowhere and shows nothing.
+void PanelSession::accept(const std::vector<std::uint8_t>& input, bool anyRangeTicked) {
+    const InputVerdict verdict = judgeInput(input);
+    if (!verdict.reading) {
+        return;
+    }
+    const ReadingView& reading = *verdict.reading;
+    ++counters_.InCount;
+    view_.showInCount(counters_.InCount);
+    view_.showLamp(Lamp::Replied);
+    view_.showReading(reading);
+    const DueRefreshes due = flags_.takeDue(anyRangeTicked);
+    if (due.correction) {
+        view_.showCorrectionValues(reading);
+    }
+    if (due.settings) {
+        view_.showSettings(reading);
+    }
+}
+
+} // namespace tirno
