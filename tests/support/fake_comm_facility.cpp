@@ -1,5 +1,7 @@
 #include "fake_comm_facility.h"
 
+#include "protocol/hex_text.h"
+
 namespace tirno::testing {
 
 void FakeCommFacility::setCommPort(const QString& device) {
@@ -111,11 +113,7 @@ QStringList FakeCommFacility::outputs() const {
 }
 
 QString hexOf(std::span<const std::uint8_t> bytes) {
-    QStringList parts;
-    for (const auto b : bytes) {
-        parts << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return parts.join(' ');
+    return QString::fromStdString(toHexText(bytes));
 }
 
 std::vector<std::uint8_t> bytesOfHex(const QString& hex) {
