@@ -77,6 +77,15 @@ public:
     // CommEvent: the kind of event being handled.
     virtual CommEvent commEvent() const = 0;
 
+    // Echo cancelling, for adapters that hear their own transmitter: while on, each frame
+    // handed to output() is expected back at the head of the arriving bytes and taken out
+    // before it reaches the receive buffer (reported through echoDropped). Off at start;
+    // turned off by every open and close.
+    virtual void setEchoCancel(bool on) = 0;
+
+    // Whether the configured device is present now (a pulled USB adapter's node is gone).
+    virtual bool deviceAvailable() const = 0;
+
     virtual QString device() const = 0;
     virtual PortError lastError() const = 0;
     // The system's own words for the last failure ("No such file or directory", ...).
@@ -85,6 +94,8 @@ public:
 signals:
     // OnComm: raised on the owning thread for received data and for other events of the line.
     void onComm();
+    // One frame sent came back whole as an echo and was dropped.
+    void echoDropped(const QByteArray& frame);
 };
 
 } // namespace tirno

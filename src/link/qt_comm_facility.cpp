@@ -152,7 +152,19 @@ bool QtCommFacility::output(std::span<const std::uint8_t> bytes) {
         fail(PortError::Other, port_.errorString());
         return false;
     }
+    if (echoCancel_) {
+        echoes_.expect(bytes);
+    }
     return true;
+}
+
+void QtCommFacility::setEchoCancel(bool on) {
+    echoCancel_ = on;
+    echoes_.forget();
+}
+
+bool QtCommFacility::deviceAvailable() const {
+    return !device_.isEmpty() && QFile::exists(devicePath(device_));
 }
 
 std::vector<std::uint8_t> QtCommFacility::input() {
@@ -207,6 +219,7 @@ void QtCommFacility::openPort() {
         return;
     }
     received_.clear();
+    setEchoCancel(false);
     lastError_ = PortError::None;
     lastErrorText_.clear();
     enter(PortState::Open);
@@ -242,10 +255,27 @@ void QtCommFacility::closeDevice() {
         port_.close();
     }
     received_.clear();
+    setEchoCancel(false);
+}
+
+QByteArray QtCommFacility::withoutEchoes(const QByteArray& arrived) {
+    std::vector<std::vector<std::uint8_t>> echoes;
+    const auto bytes = std::as_bytes(std::span(arrived.constData(), arrived.size()));
+    const auto kept = echoes_.filter(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), echoes);
+    for (const auto& echo : echoes) {
+        emit echoDropped(QByteArray(reinterpret_cast<const char*>(echo.data()),
+                                    static_cast<qsizetype>(echo.size())));
+    }
+    return QByteArray(reinterpret_cast<const char*>(kept.data()),
+                      static_cast<qsizetype>(kept.size()));
 }
 
 void QtCommFacility::receive() {
-    const QByteArray arrived = port_.readAll();
+    QByteArray arrived = port_.readAll();
+    if (echoCancel_) {
+        arrived = withoutEchoes(arrived);
+    }
     const qsizetype room = std::max(0, inBufferSize_ - inBufferCount());
     const qsizetype kept = std::min(arrived.size(), room);
     received_.insert(received_.end(), arrived.cbegin(), arrived.cbegin() + kept);

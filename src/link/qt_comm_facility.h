@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm_facility.h"
+#include "echo_canceller.h"
 #include "line_settings.h"
 
 #include <QSerialPort>
@@ -63,6 +64,11 @@ public:
     std::vector<std::uint8_t> input() override;
     CommEvent commEvent() const override;
 
+    void setEchoCancel(bool on) override;
+    // A device name is looked up as the open would: a bare name under /dev; a symlink
+    // (such as a /dev/serial/by-id/ path) counts when its target is there.
+    bool deviceAvailable() const override;
+
     QString device() const override;
     PortError lastError() const override;
     QString lastErrorText() const override;
@@ -75,6 +81,7 @@ private:
     bool openDevice(const LineSettings& settings);
     bool applySettings(const LineSettings& settings);
     void closeDevice();
+    QByteArray withoutEchoes(const QByteArray& arrived);
     void receive();
     void handlePortError(QSerialPort::SerialPortError error);
     void reportPortLost();
@@ -96,6 +103,8 @@ private:
     int outBufferSize_ = 1024;
     int rThreshold_ = 0;
     std::vector<std::uint8_t> received_;
+    bool echoCancel_ = false;
+    EchoCanceller echoes_;
     CommEvent event_ = CommEvent::None;
     PortError lastError_ = PortError::None;
     QString lastErrorText_;

@@ -150,4 +150,8 @@ std::optional<std::int64_t> readRoundedNumber(std::string_view text) {
     return number ? roundHalfToEven(*number) : std::optional<std::int64_t>(0);
 }
 
+bool holdsNumber(std::string_view text) {
+    return LeadingNumberReader(text).read().has_value();
+}
+
 } // namespace tirno

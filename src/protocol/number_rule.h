@@ -17,4 +17,8 @@ namespace tirno {
 // "0x10" are not numbers in this rule: they read as 0 (and "0x10" as its leading 0).
 std::optional<std::int64_t> readRoundedNumber(std::string_view text);
 
+// Whether the text has a leading number at all under the same rule: "", "abc" and "-" have
+// none (and read as 0), "0", " 7", "12abc" and ".5" have one.
+bool holdsNumber(std::string_view text);
+
 } // namespace tirno

@@ -86,6 +86,21 @@ TEST(NumberRule, ReadsTheLeadingNumberAndRoundsHalfToEven) {
     }
 }
 
+TEST(NumberRule, TellsATextWithoutANumberFromAZero) {
+    struct Case {
+        const char* text;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"", false},   {"   ", false}, {"abc", false}, {"-", false},  {".", false},
+        {"nan", false}, {"e5", false}, {"0", true},    {" 7", true},  {"12abc", true},
+        {".5", true},   {"-0", true},  {"0x10", true}, {"1e400", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(holdsNumber(c.text), c.holds) << '"' << c.text << '"';
+    }
+}
+
 TEST(NumberRule, HugePasteIsReadWithoutOverflow) {
     EXPECT_EQ(readRoundedNumber(std::string(10000, '9')), std::nullopt);
     EXPECT_EQ(readRoundedNumber("0." + std::string(10000, '9')), 1);

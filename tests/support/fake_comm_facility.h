@@ -28,6 +28,8 @@ public:
     bool output(std::span<const std::uint8_t> bytes) override;
     std::vector<std::uint8_t> input() override;
     CommEvent commEvent() const override { return event_; }
+    void setEchoCancel(bool on) override;
+    bool deviceAvailable() const override { return present; }
     QString device() const override { return device_; }
     PortError lastError() const override { return error_; }
     QString lastErrorText() const override { return errorText_; }
@@ -45,6 +47,9 @@ public:
     // Only the Output entries, as hex.
     QStringList outputs() const;
     std::vector<std::uint8_t> waiting;
+    // Whether the device is there, as deviceAvailable() reports it.
+    bool present = true;
+    bool echoCancel = false;
 
 private:
     bool open_ = false;

@@ -1,0 +1,41 @@
+#include "echo_canceller.h"
+
+namespace tirno {
+
+void EchoCanceller::expect(std::span<const std::uint8_t> frameSent) {
+    if (!frameSent.empty()) {
+        expected_.emplace_back(frameSent.begin(), frameSent.end());
+    }
+}
+
+void EchoCanceller::forget() {
+    expected_.clear();
+    held_.clear();
+}
+
+std::vector<std::uint8_t> EchoCanceller::filter(std::span<const std::uint8_t> arrived,
+                                                std::vector<std::vector<std::uint8_t>>& echoes) {
+    std::vector<std::uint8_t> received;
+    for (const std::uint8_t byte : arrived) {
+        if (expected_.empty()) {
+            received.push_back(byte);
+            continue;
+        }
+        const std::vector<std::uint8_t>& frame = expected_.front();
+        if (byte != frame[held_.size()]) {
+            received.insert(received.end(), held_.begin(), held_.end());
+            received.push_back(byte);
+            forget();
+            continue;
+        }
+        held_.push_back(byte);
+        if (held_.size() == frame.size()) {
+            echoes.push_back(std::move(held_));
+            held_.clear();
+            expected_.pop_front();
+        }
+    }
+    return received;
+}
+
+} // namespace tirno

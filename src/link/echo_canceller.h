@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+namespace tirno {
+
+// Many 2-wire RS-485 adapters hear their own transmitter: every frame sent comes back on
+// the receive line ahead of the instrument's answer. The canceller expects each frame sent
+// and takes it out of the arriving bytes, so that only the instrument's bytes reach the
+// receive buffer and its threshold.
+//
+// Bytes are held aside while they match the head of the next expected frame; a frame that
+// has fully come back is dropped as an echo. A byte that does not match means this line did
+// not echo that frame: the held bytes are handed on as received data, and every frame still
+// expected is forgotten rather than matched against the instrument's answers.
+class EchoCanceller {
+public:
+    void expect(std::span<const std::uint8_t> frameSent);
+    void forget();
+
+    // The arriving bytes that are not an echo, in order. Each frame found to have come
+    // back whole is appended to `echoes`.
+    std::vector<std::uint8_t> filter(std::span<const std::uint8_t> arrived,
+                                     std::vector<std::vector<std::uint8_t>>& echoes);
+
+private:
+    std::deque<std::vector<std::uint8_t>> expected_;
+    std::vector<std::uint8_t> held_;
+};
+
+} // namespace tirno
