@@ -12,6 +12,13 @@ namespace {
 constexpr int StartTimeoutMs = 5000;
 constexpr int StopTimeoutMs = 2000;
 
+// The demo runs at a technician's line speed, so that a poll takes the time it takes on a
+// real line and the lamp is seen red while the answer is on its way. Put ahead of the
+// caller's options, so that a --baud of theirs wins.
+QStringList atLineSpeed(const QStringList& arguments) {
+    return QStringList{QStringLiteral("--baud"), QStringLiteral("9600")} + arguments;
+}
+
 QString simulatorPath() {
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/tirno-sim");
     return QFileInfo(beside).isExecutable() ? beside
@@ -31,7 +38,7 @@ QString DemoInstrument::start(QString& error, const QStringList& arguments, QStr
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Should tirno be killed rather than quit, the simulator must not outlive it.
     process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    process_.start(program, arguments);
+    process_.start(program, atLineSpeed(arguments));
     // The simulator prints the device to open as its first line.
     while (!process_.canReadLine()) {
         if (!process_.waitForReadyRead(StartTimeoutMs)) {

@@ -48,6 +48,25 @@ std::optional<OptionError> setFaultMode(SimOptions& options, std::string_view te
     return std::nullopt;
 }
 
+std::optional<OptionError> setDuplexMode(SimOptions& options, std::string_view text) {
+    const auto mode = duplexModeNamed(text);
+    if (!mode) {
+        return OptionError{"--duplex takes full, half or garble, not '" + std::string(text) + "'"};
+    }
+    options.duplex = *mode;
+    return std::nullopt;
+}
+
+// The options that take no value.
+const std::map<std::string_view, bool SimOptions::*>& flagOptions() {
+    static const std::map<std::string_view, bool SimOptions::*> flags{
+        {"verbose", &SimOptions::verbose},
+        {"echo", &SimOptions::echo},
+        {"frame-by-silence", &SimOptions::frameBySilence},
+    };
+    return flags;
+}
+
 const std::map<std::string_view, ValueSetter>& valueOptions() {
     using std::chrono::milliseconds;
     constexpr long LongestPause = 60'000;
@@ -72,6 +91,7 @@ const std::map<std::string_view, ValueSetter>& valueOptions() {
         {"turnaround",
          numberOption<long>("turnaround", 0, LongestPause,
                             [](SimOptions& o, long v) { o.turnaround = milliseconds{v}; })},
+        {"duplex", setDuplexMode},
         {"seed", numberOption<std::uint32_t>("seed", 0, std::numeric_limits<std::uint32_t>::max(),
                                              [](SimOptions& o, std::uint32_t v) { o.seed = v; })},
         {"fault", setFaultMode},
@@ -105,8 +125,11 @@ parseCommandLine(const std::vector<std::string_view>& arguments) {
         if (name == "help" && equals == std::string_view::npos) {
             return HelpRequested{};
         }
-        if (name == "verbose" && equals == std::string_view::npos) {
-            options.verbose = true;
+        if (const auto flag = flagOptions().find(name); flag != flagOptions().end()) {
+            if (equals != std::string_view::npos) {
+                return CommandLineError{"--" + std::string(name) + " takes no value"};
+            }
+            options.*(flag->second) = true;
             continue;
         }
         const auto option = valueOptions().find(name);
@@ -149,8 +172,17 @@ std::string usageText() {
         "                     answer at once); on --device the device is also set to B\n"
         "  --bits 10|11       bits per character on the emulated line (default 10, as 8N1)\n"
         "  --turnaround MS    pause between the end of a request and its answer (default 0)\n"
+        "  --echo             put every request back on the line before its answer, as a\n"
+        "                     2-wire adapter does that hears its own transmitter\n"
+        "  --duplex MODE      a request whose bytes arrive while an answer is on the line\n"
+        "                     (needs --baud): 'full' hears it and answers it after the answer\n"
+        "                     in flight (default); 'half' does not hear it; 'garble' spoils\n"
+        "                     the rest of the answer in flight and does not hear the request\n"
+        "  --frame-by-silence end a request frame only at 3.5 characters of silence (1.75 ms\n"
+        "                     above 19200 baud), as an RTU slave does: requests sent back to\n"
+        "                     back make one frame with a bad CRC (needs --baud)\n"
         "  --seed N           fixes the measurement noise and the fault modes' random bytes\n"
-        "  --verbose          log every request and answer in hex on standard error\n"
+        "  --verbose          log every request, echo and answer in hex on standard error\n"
         "\n"
         "Faults, for robustness tests:\n"
         "  --fault MODE       spoil the answers to function 3 requests as MODE (below);\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "duplex_mode.h"
 #include "fault_shaper.h"
 
 #include <chrono>
@@ -20,6 +21,9 @@ struct SimOptions {
     std::optional<int> baud; // --baud: emulate the line's time at this rate
     int bitsPerCharacter = 10;
     std::chrono::milliseconds turnaround{0};
+    bool echo = false;                    // --echo: the master hears its own requests back
+    DuplexMode duplex = DuplexMode::Full; // --duplex: a request that meets the answer on the line
+    bool frameBySilence = false; // --frame-by-silence: frames end at 3.5 characters of silence
     std::optional<std::uint32_t> seed;
     bool verbose = false;
     FaultSettings fault;

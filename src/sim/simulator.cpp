@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace tirno::sim {
 namespace {
@@ -51,8 +52,14 @@ timespec toTimespec(SimClock::duration wait) {
 Simulator::Simulator(const SimOptions& options, std::uint32_t seed, SimClock::time_point start)
     : instrument_(factorySettings(options), seed, start), slave_(instrument_),
       shaper_(options.fault, lineTiming(options).byteTime, seed + 1),
-      schedule_(lineTiming(options)), log_(options.verbose, start), faultMode_(options.fault.mode),
-      hangupAfter_(options.hangupAfter) {}
+      schedule_(lineTiming(options)), log_(options.verbose, start),
+      byteTime_(lineTiming(options).byteTime), echo_(options.echo), duplex_(options.duplex),
+      faultMode_(options.fault.mode), hangupAfter_(options.hangupAfter) {
+    // Without line time there is no silence to measure: the frames are then found by CRC.
+    if (options.frameBySilence && options.baud) {
+        silenceFramer_.emplace(byteTime_);
+    }
+}
 
 ServeOutcome Simulator::run(ServedLine& line, const StopSignals& signals) {
     std::array<std::uint8_t, 4096> buffer{};
@@ -61,8 +68,15 @@ ServeOutcome Simulator::run(ServedLine& line, const StopSignals& signals) {
             lingerForPeer(line, signals);
             return ServeOutcome::HungUp;
         }
+        if (silenceFramer_) {
+            if (const auto frame = silenceFramer_->takeClosed(SimClock::now())) {
+                takeSilenceFrame(*frame, std::exchange(openFrameHeardWhileAnswering_, false),
+                                 SimClock::now());
+                continue;
+            }
+        }
         pollfd watched{line.fd(), POLLIN, 0};
-        const auto due = schedule_.nextDue();
+        const auto due = nextWake();
         timespec wait{};
         if (due) {
             wait = toTimespec(std::max(*due - SimClock::now(), SimClock::duration::zero()));
@@ -88,32 +102,102 @@ ServeOutcome Simulator::run(ServedLine& line, const StopSignals& signals) {
 }
 
 void Simulator::takeRequests(std::span<const std::uint8_t> received, SimClock::time_point now) {
+    if (silenceFramer_) {
+        takeTimedBytes(received, now);
+        return;
+    }
     const std::vector<RequestFrame> frames = framer_.feed(received);
     if (const auto skipped = framer_.takeSkipped(); !skipped.empty()) {
         log_.write(now, "skipped " + toHexText(skipped));
     }
     for (const RequestFrame& request : frames) {
         const SimClock::time_point requestEnd = schedule_.requestArrived(request.size(), now);
+        const SimClock::time_point requestStart =
+            requestEnd - byteTime_ * static_cast<SimClock::rep>(request.size());
         log_.write(now, "rx " + toHexText(request));
-        const auto answer = slave_.answer(request, now);
-        if (!answer) {
-            log_.write(now, "not for this instrument (address " + std::to_string(request[0]) +
-                                "): no answer");
-            continue;
+        if (echo_) {
+            schedule_.addEcho({request.begin(), request.end()}, requestEnd);
         }
-        const auto shaped = shaper_.shape(*answer);
-        if (shaped.spoiled) {
-            log_.write(now, "fault " + std::string(nameOf(faultMode_)) + " applied");
+        if (!lostInCollision(requestStart, requestEnd, now)) {
+            answer(request, requestEnd, now);
         }
-        schedule_.add(shaped.plan, requestEnd);
     }
+}
+
+void Simulator::takeTimedBytes(std::span<const std::uint8_t> received, SimClock::time_point now) {
+    const TimedBytes heard = silenceFramer_->feed(received, now);
+    if (const auto closed = silenceFramer_->takeClosed(now)) {
+        // The frame before these bytes is served first: its answer may be what they meet.
+        takeSilenceFrame(*closed, std::exchange(openFrameHeardWhileAnswering_, false), now);
+    }
+    if (echo_) {
+        schedule_.addEcho(heard.bytes, heard.end);
+    }
+    if (lostInCollision(heard.start, heard.end, now)) {
+        openFrameHeardWhileAnswering_ = true;
+    }
+}
+
+void Simulator::takeSilenceFrame(const TimedBytes& frame, bool heardWhileAnswering,
+                                 SimClock::time_point now) {
+    log_.write(now, "rx " + toHexText(frame.bytes));
+    if (heardWhileAnswering) {
+        return;
+    }
+    // Every request this instrument knows is one 8-byte frame; anything else between two
+    // silences is what a master's back-to-back requests or noise make of the line.
+    RequestFramer check;
+    const std::vector<RequestFrame> found = check.feed(frame.bytes);
+    if (frame.bytes.size() != std::tuple_size_v<RequestFrame> || found.size() != 1) {
+        log_.write(now, "bad frame of " + std::to_string(frame.bytes.size()) +
+                            " bytes between silences: ignored");
+        return;
+    }
+    // A slave knows the frame has ended only once the silence after it has passed.
+    answer(found.front(), frame.end + SilenceFramer::frameGap(byteTime_), now);
+}
+
+bool Simulator::lostInCollision(SimClock::time_point start, SimClock::time_point end,
+                                SimClock::time_point now) {
+    if (duplex_ == DuplexMode::Full || !schedule_.transmittingDuring(start, end)) {
+        return false;
+    }
+    if (duplex_ == DuplexMode::Garble && schedule_.garble(start, end)) {
+        log_.write(now, "collision: the rest of the answer on the line garbled");
+    }
+    log_.write(now, "heard while answering: ignored");
+    return true;
+}
+
+void Simulator::answer(const RequestFrame& request, SimClock::time_point requestEnd,
+                       SimClock::time_point now) {
+    const auto answer = slave_.answer(request, now);
+    if (!answer) {
+        log_.write(now, "not for this instrument (address " + std::to_string(request[0]) +
+                            "): no answer");
+        return;
+    }
+    const auto shaped = shaper_.shape(*answer);
+    if (shaped.spoiled) {
+        log_.write(now, "fault " + std::string(nameOf(faultMode_)) + " applied");
+    }
+    schedule_.add(shaped.plan, requestEnd);
+}
+
+std::optional<SimClock::time_point> Simulator::nextWake() const {
+    auto wake = schedule_.nextDue();
+    if (const auto frameEnd = silenceFramer_ ? silenceFramer_->openFrameEndsAt() : std::nullopt) {
+        wake = wake ? std::min(*wake, *frameEnd) : *frameEnd;
+    }
+    return wake;
 }
 
 bool Simulator::writeDue(ServedLine& line, SimClock::time_point now) {
     for (const DueChunk& chunk : schedule_.takeDue(now)) {
         const ssize_t written = ::write(line.fd(), chunk.bytes.data(), chunk.bytes.size());
         const std::size_t taken = written > 0 ? static_cast<std::size_t>(written) : 0;
-        log_.write(now, "tx " + toHexText(std::span(chunk.bytes).first(taken)));
+        log_.write(now, (chunk.isEcho ? "echo " : "tx ") +
+                            toHexText(std::span(chunk.bytes).first(taken)));
         if (taken < chunk.bytes.size()) {
             // Like a real line, this one keeps nothing for a receiver that does not read.
             log_.write(now, "line full: " + std::to_string(chunk.bytes.size() - taken) +

@@ -5,12 +5,14 @@
 #include "modbus_slave.h"
 #include "request_framer.h"
 #include "served_line.h"
+#include "silence_framer.h"
 #include "sim_options.h"
 #include "stop_signals.h"
 #include "traffic_log.h"
 #include "transmit_schedule.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace tirno::sim {
@@ -24,7 +26,9 @@ enum class ServeOutcome {
 
 // The whole simulated instrument on one line: reads requests, answers them through the
 // instrument, shapes the answers by the fault mode and writes them when the emulated line
-// has them due. Waits in poll() between events; it never spins.
+// has them due. On request it emulates a 2-wire bus too: the master's echo, requests lost or
+// collisions while an answer is on the line, and frames cut by silence. Waits in poll()
+// between events; it never spins.
 class Simulator {
 public:
     Simulator(const SimOptions& options, std::uint32_t seed, SimClock::time_point start);
@@ -34,6 +38,19 @@ public:
 
 private:
     void takeRequests(std::span<const std::uint8_t> received, SimClock::time_point now);
+    // --frame-by-silence: places what was read on the line and serves a frame it closed.
+    void takeTimedBytes(std::span<const std::uint8_t> received, SimClock::time_point now);
+    // Serves a frame closed by a silence, unless it was `heardWhileAnswering`.
+    void takeSilenceFrame(const TimedBytes& frame, bool heardWhileAnswering,
+                          SimClock::time_point now);
+    // --duplex half|garble: whether bytes on the line during [start, end) met an answer
+    // there and so are lost (in garble mode, spoiling that answer).
+    bool lostInCollision(SimClock::time_point start, SimClock::time_point end,
+                         SimClock::time_point now);
+    void answer(const RequestFrame& request, SimClock::time_point requestEnd,
+                SimClock::time_point now);
+    // When the loop must wake next: a chunk due or a frame ending; std::nullopt for never.
+    std::optional<SimClock::time_point> nextWake() const;
     // Writes what is due; true once the --hangup-after count of answers has gone out.
     bool writeDue(ServedLine& line, SimClock::time_point now);
     // Waits, within a bound, until the panel has read what was written.
@@ -44,7 +61,12 @@ private:
     FaultShaper shaper_;
     TransmitSchedule schedule_;
     RequestFramer framer_;
+    std::optional<SilenceFramer> silenceFramer_;
+    bool openFrameHeardWhileAnswering_ = false;
     TrafficLog log_;
+    SimClock::duration byteTime_;
+    bool echo_;
+    DuplexMode duplex_;
     FaultMode faultMode_;
     std::optional<long> hangupAfter_;
     long answersWritten_ = 0;

@@ -20,30 +20,77 @@ void TransmitSchedule::add(const TransmitPlan& plan, SimClock::time_point reques
     if (plan.empty()) {
         return;
     }
-    SimClock::time_point at = std::max(requestEnd + timing_.turnaround, transmitFreeAt_);
+    const long answer = ++answersAdded_;
+    const SimClock::time_point start = std::max(requestEnd + timing_.turnaround, transmitFreeAt_);
+    SimClock::time_point at = start;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const TransmitPiece& piece = plan[i];
         at += piece.pauseBefore;
         at += timing_.byteTime * static_cast<SimClock::rep>(piece.bytes.size());
-        queue_.push_back({at, piece.bytes, i + 1 == plan.size()});
+        enqueue({{at, piece.bytes, i + 1 == plan.size(), false}, answer});
     }
+    windows_.push_back({start, at, answer});
     transmitFreeAt_ = at;
+}
+
+void TransmitSchedule::addEcho(std::vector<std::uint8_t> bytes, SimClock::time_point at) {
+    enqueue({{at, std::move(bytes), false, true}, 0});
+}
+
+bool TransmitSchedule::transmittingDuring(SimClock::time_point from,
+                                          SimClock::time_point to) const {
+    return std::ranges::any_of(windows_, [&](const AnswerWindow& window) {
+        return window.start < to && from < window.end;
+    });
+}
+
+bool TransmitSchedule::garble(SimClock::time_point from, SimClock::time_point to) {
+    bool hit = false;
+    for (const AnswerWindow& window : windows_) {
+        if (!(window.start < to && from < window.end)) {
+            continue;
+        }
+        hit = true;
+        for (QueuedChunk& queued : queue_) {
+            if (queued.answer != window.answer) {
+                continue;
+            }
+            std::vector<std::uint8_t>& bytes = queued.chunk.bytes;
+            for (std::size_t i = 0; i < bytes.size(); ++i) {
+                const auto bytesAfter = static_cast<SimClock::rep>(bytes.size() - 1 - i);
+                if (queued.chunk.due - timing_.byteTime * bytesAfter > from) {
+                    bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
+                }
+            }
+        }
+    }
+    return hit;
 }
 
 std::optional<SimClock::time_point> TransmitSchedule::nextDue() const {
     if (queue_.empty()) {
         return std::nullopt;
     }
-    return queue_.front().due;
+    return queue_.front().chunk.due;
 }
 
 std::vector<DueChunk> TransmitSchedule::takeDue(SimClock::time_point now) {
     std::vector<DueChunk> due;
-    while (!queue_.empty() && queue_.front().due <= now) {
-        due.push_back(std::move(queue_.front()));
+    while (!queue_.empty() && queue_.front().chunk.due <= now) {
+        due.push_back(std::move(queue_.front().chunk));
         queue_.pop_front();
     }
+    while (!windows_.empty() && windows_.front().end <= now) {
+        windows_.pop_front();
+    }
     return due;
+}
+
+void TransmitSchedule::enqueue(QueuedChunk queued) {
+    // After every chunk due at the same moment, so that pieces keep their order.
+    const auto after = std::ranges::upper_bound(queue_, queued.chunk.due, {},
+                                                [](const QueuedChunk& q) { return q.chunk.due; });
+    queue_.insert(after, std::move(queued));
 }
 
 } // namespace tirno::sim

@@ -27,6 +27,7 @@ struct DueChunk {
     SimClock::time_point due;
     std::vector<std::uint8_t> bytes;
     bool endsAnswer = false; // the last piece of its answer
+    bool isEcho = false;     // the master's own request heard back, not the simulator's answer
 };
 
 // Decides when each piece of each answer goes out. The serial line is emulated in both
@@ -34,7 +35,8 @@ struct DueChunk {
 // it was read (or after the previous request finished, when several came at once); its
 // answer starts a turnaround later, but not before the previous answer has left the line;
 // and each piece is written out whole at the moment its last byte would have arrived.
-// Without emulation every due time is the moment the request was read.
+// Without emulation every due time is the moment the request was read. The schedule also
+// knows when an answer is on the line, so that a 2-wire bus can be emulated on top of it.
 class TransmitSchedule {
 public:
     explicit TransmitSchedule(LineTiming timing) : timing_(timing) {}
@@ -46,6 +48,19 @@ public:
     // Queues the answer to a request that finished arriving at `requestEnd`.
     void add(const TransmitPlan& plan, SimClock::time_point requestEnd);
 
+    // Queues `bytes` the master hears back from its own transmitter, due at `at`. An echo
+    // takes nothing of the simulator's transmitter and goes out between answers' pieces.
+    void addEcho(std::vector<std::uint8_t> bytes, SimClock::time_point at);
+
+    // Whether an answer is on the line at some moment of [from, to): from its first byte's
+    // start to its last byte's end, its pauses included. Never with a zero byteTime.
+    bool transmittingDuring(SimClock::time_point from, SimClock::time_point to) const;
+
+    // A collision on a 2-wire bus: every answer on the line during [from, to) has each of
+    // its bytes still to finish after `from` inverted, which no CRC-16 lets pass. True when
+    // an answer was hit.
+    bool garble(SimClock::time_point from, SimClock::time_point to);
+
     // When the next chunk is due; std::nullopt when nothing is queued.
     std::optional<SimClock::time_point> nextDue() const;
 
@@ -53,10 +68,24 @@ public:
     std::vector<DueChunk> takeDue(SimClock::time_point now);
 
 private:
+    struct QueuedChunk {
+        DueChunk chunk;
+        long answer = 0; // which answer the chunk belongs to; 0 for an echo
+    };
+    struct AnswerWindow {
+        SimClock::time_point start;
+        SimClock::time_point end;
+        long answer = 0;
+    };
+
+    void enqueue(QueuedChunk queued);
+
     LineTiming timing_;
     SimClock::time_point receiveFreeAt_{};
     SimClock::time_point transmitFreeAt_{};
-    std::deque<DueChunk> queue_;
+    std::deque<QueuedChunk> queue_;    // by due time
+    std::deque<AnswerWindow> windows_; // of the answers not yet wholly written
+    long answersAdded_ = 0;
 };
 
 } // namespace tirno::sim

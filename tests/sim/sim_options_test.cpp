@@ -26,6 +26,9 @@ TEST(SimOptions, Defaults) {
     EXPECT_FALSE(options.baud);
     EXPECT_EQ(options.bitsPerCharacter, 10);
     EXPECT_EQ(options.turnaround, std::chrono::milliseconds{0});
+    EXPECT_FALSE(options.echo);
+    EXPECT_EQ(options.duplex, DuplexMode::Full);
+    EXPECT_FALSE(options.frameBySilence);
     EXPECT_FALSE(options.seed);
     EXPECT_FALSE(options.verbose);
     EXPECT_EQ(options.fault.mode, FaultMode::None);
@@ -44,6 +47,10 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
                                       "11",
                                       "--turnaround",
                                       "4",
+                                      "--echo",
+                                      "--duplex",
+                                      "garble",
+                                      "--frame-by-silence",
                                       "--seed",
                                       "4294967295",
                                       "--verbose",
@@ -57,16 +64,19 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
                                       "900",
                                       "--hangup-after",
                                       "2"});
-    const SimOptions joined =
-        parsed({"--link=/tmp/tirno", "--address=17", "--baud=19200", "--bits=11", "--turnaround=4",
-                "--seed=4294967295", "--verbose", "--fault=split", "--fault-every=3", "--gap-ms=50",
-                "--flood-ms=900", "--hangup-after=2"});
+    const SimOptions joined = parsed(
+        {"--link=/tmp/tirno", "--address=17", "--baud=19200", "--bits=11", "--turnaround=4",
+         "--echo", "--duplex=garble", "--frame-by-silence", "--seed=4294967295", "--verbose",
+         "--fault=split", "--fault-every=3", "--gap-ms=50", "--flood-ms=900", "--hangup-after=2"});
     for (const SimOptions& o : {spaced, joined}) {
         EXPECT_EQ(o.linkPath, "/tmp/tirno");
         EXPECT_EQ(o.address, 17);
         EXPECT_EQ(o.baud, 19200);
         EXPECT_EQ(o.bitsPerCharacter, 11);
         EXPECT_EQ(o.turnaround, std::chrono::milliseconds{4});
+        EXPECT_TRUE(o.echo);
+        EXPECT_EQ(o.duplex, DuplexMode::Garble);
+        EXPECT_TRUE(o.frameBySilence);
         EXPECT_EQ(o.seed, 4294967295U);
         EXPECT_TRUE(o.verbose);
         EXPECT_EQ(o.fault.mode, FaultMode::Split);
@@ -87,6 +97,16 @@ TEST(SimOptions, EveryFaultModeByName) {
     EXPECT_EQ(faultModeNames().size(), 11U);
 }
 
+TEST(SimOptions, EveryDuplexModeByName) {
+    const std::vector<std::pair<std::string_view, DuplexMode>> modes = {
+        {"full", DuplexMode::Full}, {"half", DuplexMode::Half}, {"garble", DuplexMode::Garble}};
+    for (const auto& [name, mode] : modes) {
+        EXPECT_EQ(parsed({"--duplex", name}).duplex, mode) << name;
+        EXPECT_EQ(nameOf(mode), name);
+        EXPECT_NE(usageText().find("'" + std::string(name) + "'"), std::string::npos) << name;
+    }
+}
+
 TEST(SimOptions, Refusals) {
     const std::vector<std::vector<std::string_view>> refused = {
         {"--address", "0"},
@@ -105,6 +125,12 @@ TEST(SimOptions, Refusals) {
         {"--flood-ms", "60001"},
         {"--hangup-after", "0"},
         {"--verbose=yes"},
+        {"--echo=yes"},
+        {"--frame-by-silence=1"},
+        {"--duplex"},
+        {"--duplex", "Half"},
+        {"--duplex", "simplex"},
+        {"--duplex", ""},
         {"--help=me"},
         {"-v"},
         {"address"},

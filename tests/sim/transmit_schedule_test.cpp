@@ -91,5 +91,67 @@ TEST(TransmitSchedule, PausesSeparatePiecesAndOnlyTheLastEndsTheAnswer) {
     EXPECT_EQ(later.back().due, ReadAt + milliseconds{80});
 }
 
+TEST(TransmitSchedule, AnEchoGoesOutWhenItsRequestHasCrossedAheadOfTheAnswer) {
+    TransmitSchedule schedule{at9600()};
+    const auto first = schedule.requestArrived(8, ReadAt);
+    schedule.addEcho(std::vector<std::uint8_t>(8, 0x01), first);
+    schedule.add(onePiece(105), first);
+    // A second request heard while the first answer is still on its way out: its echo does
+    // not wait for that answer.
+    const auto second = schedule.requestArrived(8, ReadAt);
+    schedule.addEcho(std::vector<std::uint8_t>(8, 0x02), second);
+    const auto chunks = schedule.takeDue(ReadAt + std::chrono::seconds{1});
+    ASSERT_EQ(chunks.size(), 3U);
+    EXPECT_TRUE(chunks[0].isEcho);
+    EXPECT_EQ(chunks[0].due, first);
+    EXPECT_FALSE(chunks[0].endsAnswer);
+    EXPECT_TRUE(chunks[1].isEcho);
+    EXPECT_EQ(chunks[1].bytes.front(), 0x02);
+    EXPECT_EQ(chunks[1].due, second);
+    EXPECT_FALSE(chunks[2].isEcho);
+    EXPECT_TRUE(chunks[2].endsAnswer);
+}
+
+TEST(TransmitSchedule, AnAnswerIsOnTheLineFromItsFirstByteToItsLast) {
+    TransmitSchedule schedule{at9600()};
+    const auto end = schedule.requestArrived(8, ReadAt);
+    schedule.add(onePiece(10), end);
+    const SimClock::time_point start = end + milliseconds{5};
+    const SimClock::time_point last = *schedule.nextDue();
+    struct Case {
+        const char* name;
+        SimClock::time_point from;
+        SimClock::time_point to;
+        bool onTheLine;
+    };
+    for (const Case& c :
+         {Case{"during the turnaround", end, start, false},
+          Case{"across its first byte", start - microseconds{1}, start + microseconds{1}, true},
+          Case{"inside", start + milliseconds{2}, start + milliseconds{3}, true},
+          Case{"from its end on", last, last + milliseconds{8}, false}}) {
+        EXPECT_EQ(schedule.transmittingDuring(c.from, c.to), c.onTheLine) << c.name;
+    }
+    EXPECT_FALSE(TransmitSchedule{LineTiming{}}.transmittingDuring(ReadAt, ReadAt))
+        << "without line time nothing is ever on the line";
+}
+
+TEST(TransmitSchedule, ACollisionInvertsTheRestOfTheAnswerOnTheLineOnly) {
+    TransmitSchedule schedule{at9600()};
+    const auto end = schedule.requestArrived(8, ReadAt);
+    const TransmitPlan plan = {{milliseconds{0}, {0x10, 0x11, 0x12, 0x13, 0x14, 0x15}}};
+    schedule.add(plan, end);
+    schedule.add(onePiece(4), end);
+    const SimClock::time_point start = end + milliseconds{5};
+    // Into the third byte of the first answer; the second answer has not begun.
+    const SimClock::time_point from = start + LineTiming::characterTime(9600, 10) * 5 / 2;
+    EXPECT_TRUE(schedule.garble(from, from + milliseconds{1}));
+    const auto chunks = schedule.takeDue(ReadAt + std::chrono::seconds{1});
+    ASSERT_EQ(chunks.size(), 2U);
+    EXPECT_EQ(chunks[0].bytes, (std::vector<std::uint8_t>{0x10, 0x11, 0xED, 0xEC, 0xEB, 0xEA}));
+    EXPECT_EQ(chunks[1].bytes, std::vector<std::uint8_t>(4, 0xAB));
+    EXPECT_FALSE(schedule.garble(ReadAt, ReadAt + std::chrono::seconds{1}))
+        << "nothing is left on the line to hit";
+}
+
 } // namespace
 } // namespace tirno::sim
