@@ -1,6 +1,6 @@
 #include "simulator.h"
 
-#include "hex_text.h"
+#include "protocol/hex_text.h"
 
 #include <algorithm>
 #include <array>
