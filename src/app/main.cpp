@@ -3,6 +3,7 @@
 #include "command_line.h"
 #include "demo_instrument.h"
 #include "display_guard.h"
+#include "link/device_paths.h"
 #include "link/port_assignments.h"
 #include "link/qt_comm_facility.h"
 #include "link/tracing_comm_facility.h"
@@ -37,7 +38,8 @@ int main(int argc, char* argv[]) {
     const auto& options = std::get<tirno::CommandLine>(parsed);
     const QString assignmentsPath = tirno::portAssignmentsPath();
     if (!options.panelWanted()) {
-        return tirno::runPortCommands(options, assignmentsPath);
+        return tirno::runPortCommands(options, assignmentsPath,
+                                      QString::fromLatin1(tirno::StableDeviceDirectory));
     }
     tirno::PortDirectory ports = tirno::startupPortDirectory(options, assignmentsPath);
 

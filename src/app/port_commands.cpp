@@ -18,11 +18,11 @@ void print(FILE* stream, const QString& text) {
 
 // An adapter is stored by its by-id link, so the entry finds it again after a replug
 // renumbers it.
-QString deviceToStore(const QString& device) {
-    if (QFileInfo(device).absolutePath() == QLatin1String(StableDeviceDirectory)) {
+QString deviceToStore(const QString& device, const QString& stableDirectory) {
+    if (QFileInfo(device).absolutePath() == QDir(stableDirectory).absolutePath()) {
         return device;
     }
-    const QString stable = stableDevicePath(device);
+    const QString stable = stableDevicePath(device, stableDirectory);
     return stable.isEmpty() ? device : stable;
 }
 
@@ -57,10 +57,12 @@ PortDirectory startupPortDirectory(const CommandLine& options, const QString& as
     return directory;
 }
 
-int runPortCommands(const CommandLine& options, const QString& assignmentsPath) {
+int runPortCommands(const CommandLine& options, const QString& assignmentsPath,
+                    const QString& stableDirectory) {
     const QString file = QDir::toNativeSeparators(assignmentsPath);
     for (const auto& [number, device] : options.assignments) {
-        const QString stored = device.isEmpty() ? QString() : deviceToStore(device);
+        const QString stored =
+            device.isEmpty() ? QString() : deviceToStore(device, stableDirectory);
         QString error;
         if (!storePortAssignment(assignmentsPath, number, stored, error)) {
             print(stderr, QStringLiteral("tirno: cannot write %1: %2\n").arg(file, error));
@@ -76,9 +78,8 @@ int runPortCommands(const CommandLine& options, const QString& assignmentsPath) 
     }
     if (options.listPorts) {
         const PortDirectory directory = startupPortDirectory(options, assignmentsPath);
-        print(stdout, formatSerialPortListing(
-                          availableSerialPorts(QString::fromLatin1(StableDeviceDirectory)),
-                          resolved(directory)));
+        print(stdout,
+              formatSerialPortListing(availableSerialPorts(stableDirectory), resolved(directory)));
     }
     return 0;
 }

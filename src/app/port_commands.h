@@ -14,7 +14,8 @@ PortDirectory startupPortDirectory(const CommandLine& options, const QString& as
 
 // Carries out --assign, --unassign (in the file at `assignmentsPath`) and then --list-ports,
 // printing what was stored and the ports; the exit code (0, or 1 when the file could not be
-// written).
-int runPortCommands(const CommandLine& options, const QString& assignmentsPath);
+// written). A device assigned is stored by its link in `stableDirectory` when it has one.
+int runPortCommands(const CommandLine& options, const QString& assignmentsPath,
+                    const QString& stableDirectory);
 
 } // namespace tirno
