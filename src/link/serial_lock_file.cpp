@@ -67,9 +67,13 @@ QString lockFileAccount(const QString& lockFile) {
     }
     // A process that died keeps its lock file. Another user's cannot be taken over, since
     // the lock directory lets only a file's owner (or root) delete it.
-    return QStringLiteral("stale lock file %1 left by %2, which has ended; it belongs to %3 "
-                          "and only %3 or root can remove it")
-        .arg(lockFile, holder, file.owner());
+    const QString owner = file.owner();
+    const QString removers = owner == QLatin1String("root")
+                                 ? QStringLiteral("only root")
+                                 : QStringLiteral("only %1 or root").arg(owner);
+    return QStringLiteral("stale lock file %1 left by %2, which has ended; it belongs to %3, so "
+                          "%4 can remove it")
+        .arg(lockFile, holder, owner, removers);
 }
 
 } // namespace tirno

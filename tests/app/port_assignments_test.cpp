@@ -74,14 +74,16 @@ void PortAssignmentsTest::parsesTheFile_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("assigned");
     QTest::addColumn<QList<int>>("problemLines");
-    QTest::newRow("empty") << "" << "" << QList<int>{};
+    QTest::newRow("empty") << ""
+                           << "" << QList<int>{};
     QTest::newRow("one entry per line, comments and blanks skipped")
         << "# adapters\n\nCOM1=/dev/serial/by-id/usb-FTDI-port0\nCOM6=/dev/ttyS5\n"
         << "1=/dev/serial/by-id/usb-FTDI-port0 6=/dev/ttyS5" << QList<int>{};
     QTest::newRow("blanks around key and device, lower case, no final newline")
-        << "  com2 =  /dev/ttyUSB1  " << "2=/dev/ttyUSB1" << QList<int>{};
-    QTest::newRow("the later line of an entry counts")
-        << "COM3=/dev/ttyUSB0\nCOM3=/dev/ttyUSB1\n" << "3=/dev/ttyUSB1" << QList<int>{};
+        << "  com2 =  /dev/ttyUSB1  "
+        << "2=/dev/ttyUSB1" << QList<int>{};
+    QTest::newRow("the later line of an entry counts") << "COM3=/dev/ttyUSB0\nCOM3=/dev/ttyUSB1\n"
+                                                       << "3=/dev/ttyUSB1" << QList<int>{};
     QTest::newRow("malformed lines named, the rest kept")
         << "COM1=/dev/ttyUSB0\nCOM7=/dev/ttyUSB1\nCOM2\nCOM0=/dev/x\nPORT4=/dev/x\nCOM5=\n"
            "COMx=/dev/y\nCOM4=/dev/ttyACM0\n"
@@ -111,17 +113,21 @@ void PortAssignmentsTest::editsOneEntry_data() {
     QTest::newRow("first entry of an empty file") << "" << 1 << "/dev/ttyUSB0"
                                                   << "COM1=/dev/ttyUSB0\n";
     QTest::newRow("replaced in place, comments and other entries kept")
-        << "# mine\nCOM1=/dev/a\nCOM2=/dev/b\n" << 1 << "/dev/c"
+        << "# mine\nCOM1=/dev/a\nCOM2=/dev/b\n"
+        << 1 << "/dev/c"
         << "# mine\nCOM1=/dev/c\nCOM2=/dev/b\n";
-    QTest::newRow("appended behind a file without final newline")
-        << "COM1=/dev/a" << 4 << "/dev/d" << "COM1=/dev/a\nCOM4=/dev/d\n";
-    QTest::newRow("duplicates folded into the first")
-        << "COM2=/dev/a\nCOM1=/dev/x\nCOM2=/dev/b\n" << 2 << "/dev/c"
-        << "COM2=/dev/c\nCOM1=/dev/x\n";
+    QTest::newRow("appended behind a file without final newline") << "COM1=/dev/a" << 4 << "/dev/d"
+                                                                  << "COM1=/dev/a\nCOM4=/dev/d\n";
+    QTest::newRow("duplicates folded into the first") << "COM2=/dev/a\nCOM1=/dev/x\nCOM2=/dev/b\n"
+                                                      << 2 << "/dev/c"
+                                                      << "COM2=/dev/c\nCOM1=/dev/x\n";
     QTest::newRow("removed, a malformed line left for its owner")
-        << "COM9=/dev/z\nCOM3=/dev/a\ncom3 = /dev/b\n" << 3 << "" << "COM9=/dev/z\n";
-    QTest::newRow("removing an absent entry changes nothing")
-        << "COM1=/dev/a\n" << 2 << "" << "COM1=/dev/a\n";
+        << "COM9=/dev/z\nCOM3=/dev/a\ncom3 = /dev/b\n"
+        << 3 << ""
+        << "COM9=/dev/z\n";
+    QTest::newRow("removing an absent entry changes nothing") << "COM1=/dev/a\n"
+                                                              << 2 << ""
+                                                              << "COM1=/dev/a\n";
 }
 
 void PortAssignmentsTest::editsOneEntry() {
@@ -222,8 +228,8 @@ void PortAssignmentsTest::anUnreadableFileIsReportedOnce() {
              qPrintable(complaints.first()));
     QCOMPARE(ports.deviceFor(1), PortDirectory().deviceFor(1));
 
-    const ProgramRun assign = runTirno(configHome.path(), {QStringLiteral("--assign"),
-                                                           QStringLiteral("1=/dev/ttyUSB0")});
+    const ProgramRun assign =
+        runTirno(configHome.path(), {QStringLiteral("--assign"), QStringLiteral("1=/dev/ttyUSB0")});
     QCOMPARE(assign.exitCode, 1);
     QVERIFY2(assign.err.startsWith(QStringLiteral("tirno: cannot write %1: ").arg(file)),
              qPrintable(assign.err));

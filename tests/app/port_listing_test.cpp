@@ -113,11 +113,16 @@ void PortListingTest::saysWhenThereIsNoPort() {
 void PortListingTest::findsTheStableLink_data() {
     QTest::addColumn<QString>("device");   // relative to the temporary directory
     QTest::addColumn<QString>("expected"); // the link's name in by-id, empty for none
-    QTest::newRow("the device a link resolves to") << "ttyUSB0" << "usb-FTDI_A50285BI-port0";
-    QTest::newRow("the second adapter") << "ttyUSB1" << "usb-Prolific_1234-port0";
-    QTest::newRow("a device reached through another link") << "alias" << "usb-FTDI_A50285BI-port0";
-    QTest::newRow("a device without a link") << "ttyS0" << "";
-    QTest::newRow("a device that does not exist") << "ttyUSB7" << "";
+    QTest::newRow("the device a link resolves to") << "ttyUSB0"
+                                                   << "usb-FTDI_A50285BI-port0";
+    QTest::newRow("the second adapter") << "ttyUSB1"
+                                        << "usb-Prolific_1234-port0";
+    QTest::newRow("a device reached through another link") << "alias"
+                                                           << "usb-FTDI_A50285BI-port0";
+    QTest::newRow("a device without a link") << "ttyS0"
+                                             << "";
+    QTest::newRow("a device that does not exist") << "ttyUSB7"
+                                                  << "";
 }
 
 void PortListingTest::findsTheStableLink() {

@@ -65,12 +65,17 @@ void TirnoProgramTest::withoutADisplayItSaysSoInOneLine_data() {
     QTest::addColumn<QString>("display");  // DISPLAY, empty for unset
     QTest::addColumn<QString>("reason");
     QTest::newRow("nothing set")
-        << "" << "" << "tirno: no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
-    QTest::newRow("xcb asked for") << "xcb" << ""
+        << ""
+        << ""
+        << "tirno: no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
+    QTest::newRow("xcb asked for") << "xcb"
+                                   << ""
                                    << "tirno: cannot start Qt's display platform \"xcb\"";
     // A display number no X server on this machine answers.
     QTest::newRow("a display nobody serves")
-        << "" << ":9731" << "tirno: cannot connect to the display (DISPLAY=:9731)";
+        << ""
+        << ":9731"
+        << "tirno: cannot connect to the display (DISPLAY=:9731)";
 }
 
 void TirnoProgramTest::withoutADisplayItSaysSoInOneLine() {
