@@ -45,8 +45,10 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
                                      QStringLiteral("Show the version and exit."));
     const QCommandLineOption com(
         QStringLiteral("com"),
-        QStringLiteral("Make Port list entry COMN open DEVICE (N is 1 to 6), e.g. "
-                       "--com 1=/dev/ttyUSB0. Repeatable. By default COMN opens /dev/ttyS<N-1>."),
+        QStringLiteral(
+            "Make Port list entry COMN open DEVICE (N is 1 to 6), e.g. "
+            "--com 1=/dev/ttyUSB0, for this run only. Repeatable. Otherwise COMN opens its "
+            "stored assignment (--assign), or /dev/ttyS<N-1>."),
         QStringLiteral("N=DEVICE"));
     const QCommandLineOption demo(
         QStringLiteral("demo"),
