@@ -1,4 +1,5 @@
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -98,11 +99,23 @@ void TirnoProgramTest::withoutADisplayItSaysSoInOneLine() {
 }
 
 void TirnoProgramTest::portCommandsNeedNoDisplay() {
-    const ProgramRun run = runTirno(withoutDisplay(), {QStringLiteral("--list-ports")});
+    QTemporaryDir configHome;
+    QVERIFY(configHome.isValid());
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+    const ProgramRun assign =
+        runTirno(environment, {QStringLiteral("--assign"), QStringLiteral("4=/dev/ttyS0")});
+    QVERIFY(assign.exitedNormally);
+    QCOMPARE(assign.exitCode, 0);
+    QVERIFY2(assign.out.startsWith(QStringLiteral("COM4=/dev/ttyS0")), qPrintable(assign.out));
+
+    const ProgramRun run = runTirno(environment, {QStringLiteral("--list-ports")});
     QVERIFY(run.exitedNormally);
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(run.out.startsWith(QStringLiteral("/dev/")) ||
-            run.out == QStringLiteral("No serial ports found.\n"));
+    QCOMPARE(run.err, QString());
+    QVERIFY2(run.out.startsWith(QStringLiteral("/dev/")) ||
+                 run.out == QStringLiteral("No serial ports found.\n"),
+             qPrintable(run.out));
 }
 
 QTEST_GUILESS_MAIN(TirnoProgramTest)
