@@ -10,9 +10,10 @@
 namespace tirno {
 namespace {
 
-const QString NewFileHeader =
-    QStringLiteral("# tirno's Port list: COMN=DEVICE opens DEVICE for entry COMN (N is 1 to 6).\n"
-                   "# Written by tirno --assign N=DEVICE and tirno --unassign N.\n");
+// A technician who opens the file finds how to read and change it.
+constexpr const char* NewFileHeader =
+    "# tirno's Port list: COMN=DEVICE opens DEVICE for entry COMN (N is 1 to 6).\n"
+    "# Written by tirno --assign N=DEVICE and tirno --unassign N.\n";
 
 bool ignored(const QString& line) {
     const QString trimmed = line.trimmed();
@@ -129,7 +130,7 @@ bool storePortAssignment(const QString& path, int number, const QString& device,
             QStringLiteral("cannot create the directory %1").arg(QFileInfo(path).absolutePath());
         return false;
     }
-    const QString base = text->isEmpty() ? NewFileHeader : *text;
+    const QString base = text->isEmpty() ? QString::fromUtf8(NewFileHeader) : *text;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         error = file.errorString();
