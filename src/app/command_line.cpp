@@ -1,7 +1,10 @@
 #include "command_line.h"
 
+#include "link/port_directory.h"
+
 #include <QCommandLineParser>
 #include <cstdio>
+#include <optional>
 
 namespace tirno {
 namespace {
@@ -11,6 +14,23 @@ constexpr int UsageError = 2;
 void print(FILE* stream, const QString& text) {
     std::fputs(qPrintable(text), stream);
     std::fflush(stream);
+}
+
+// QCommandLineParser takes the program name from the application object, which does not
+// exist yet while the command line is parsed.
+QString helpTextOf(const QCommandLineParser& parser) {
+    QString text = parser.helpText();
+    text.replace(QStringLiteral("Usage: <executable_name>"), QStringLiteral("Usage: tirno"));
+    return text;
+}
+
+std::optional<int> entryNumber(const QString& text) {
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber);
+    if (!isNumber || number < 1 || number > PortDirectory::EntryCount) {
+        return std::nullopt;
+    }
+    return number;
 }
 
 } // namespace
@@ -25,8 +45,10 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
                                      QStringLiteral("Show the version and exit."));
     const QCommandLineOption com(
         QStringLiteral("com"),
-        QStringLiteral("Make Port list entry COMN open DEVICE (N is 1 to 6), e.g. "
-                       "--com 1=/dev/ttyUSB0. Repeatable. By default COMN opens /dev/ttyS<N-1>."),
+        QStringLiteral(
+            "Make Port list entry COMN open DEVICE (N is 1 to 6), e.g. "
+            "--com 1=/dev/ttyUSB0, for this run only. Repeatable. Otherwise COMN opens its "
+            "stored assignment (--assign), or /dev/ttyS<N-1>."),
         QStringLiteral("N=DEVICE"));
     const QCommandLineOption demo(
         QStringLiteral("demo"),
@@ -36,14 +58,27 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("trace"),
         QStringLiteral("Write every frame sent and received, with the reply test's verdict, and "
                        "every port event to standard error."));
-    parser.addOptions({help, version, com, demo, trace});
+    const QCommandLineOption listPorts(
+        QStringLiteral("list-ports"),
+        QStringLiteral("List the serial ports found (device, /dev/serial/by-id link, maker, "
+                       "serial number, VID:PID) and the COM entries opening them, and exit."));
+    const QCommandLineOption assign(
+        QStringLiteral("assign"),
+        QStringLiteral("Store that COMN opens DEVICE from now on (its /dev/serial/by-id link when "
+                       "it has one) in ~/.config/tirno/ports.conf, and exit. Repeatable."),
+        QStringLiteral("N=DEVICE"));
+    const QCommandLineOption unassign(
+        QStringLiteral("unassign"),
+        QStringLiteral("Remove the stored assignment of COMN, and exit. Repeatable."),
+        QStringLiteral("N"));
+    parser.addOptions({help, version, com, listPorts, assign, unassign, demo, trace});
 
     if (!parser.parse(arguments)) {
         print(stderr, QStringLiteral("tirno: %1\nTry 'tirno --help'.\n").arg(parser.errorText()));
         return UsageError;
     }
     if (parser.isSet(help)) {
-        print(stdout, parser.helpText());
+        print(stdout, helpTextOf(parser));
         return 0;
     }
     if (parser.isSet(version)) {
@@ -64,8 +99,28 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
                               .arg(mapping));
             return UsageError;
         }
-        options.ports.map(parsed->first, parsed->second);
+        options.comMappings.push_back(*parsed);
     }
+    for (const QString& mapping : parser.values(assign)) {
+        const auto parsed = PortDirectory::parseMapping(mapping);
+        if (!parsed) {
+            print(stderr, QStringLiteral("tirno: --assign expects N=DEVICE with N from 1 to 6, "
+                                         "not '%1' (--unassign N removes one)\n")
+                              .arg(mapping));
+            return UsageError;
+        }
+        options.assignments.push_back(*parsed);
+    }
+    for (const QString& entry : parser.values(unassign)) {
+        const auto number = entryNumber(entry);
+        if (!number) {
+            print(stderr,
+                  QStringLiteral("tirno: --unassign expects N from 1 to 6, not '%1'\n").arg(entry));
+            return UsageError;
+        }
+        options.assignments.emplace_back(*number, QString());
+    }
+    options.listPorts = parser.isSet(listPorts);
     options.demo = parser.isSet(demo);
     options.trace = parser.isSet(trace);
     return options;

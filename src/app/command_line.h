@@ -1,21 +1,29 @@
 #pragma once
 
-#include "link/port_directory.h"
-
+#include <QString>
 #include <QStringList>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace tirno {
 
 struct CommandLine {
-    PortDirectory ports;
-    bool demo = false;  // start the simulated instrument, map COM1 to it and start polling
-    bool trace = false; // one line per frame and port event on standard error
+    // --com N=DEVICE, in order: they override the stored assignments for this run.
+    std::vector<std::pair<int, QString>> comMappings;
+    // --assign N=DEVICE in order, then --unassign N (an empty device), for the stored file.
+    std::vector<std::pair<int, QString>> assignments;
+    bool listPorts = false; // print the serial ports and the entries opening them
+    bool demo = false;      // start the simulated instrument, map COM1 to it and start polling
+    bool trace = false;     // one line per frame and port event on standard error
+
+    // --assign, --unassign and --list-ports do their work and exit; the panel does not start.
+    bool panelWanted() const { return !listPorts && assignments.empty(); }
 };
 
 // Parses tirno's arguments (program name first). For --help and --version it prints and
-// gives exit code 0; for an unknown option or a malformed --com it prints a diagnostic
-// and gives exit code 2; otherwise the options.
+// gives exit code 0; for an unknown option or a malformed --com, --assign or --unassign it
+// prints a diagnostic and gives exit code 2; otherwise the options.
 std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments);
 
 } // namespace tirno

@@ -2,10 +2,14 @@
 
 #include "command_line.h"
 #include "demo_instrument.h"
+#include "display_guard.h"
+#include "link/device_paths.h"
+#include "link/port_assignments.h"
 #include "link/qt_comm_facility.h"
 #include "link/tracing_comm_facility.h"
 #include "panel/message_box_sink.h"
 #include "panel/panel_window.h"
+#include "port_commands.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,7 +18,8 @@
 
 namespace {
 
-// Parsed before the application exists, so --help and --version work without a display.
+// Parsed before the application exists, so that --help, --version, --list-ports and
+// --assign work without a display.
 QStringList argumentsOf(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
@@ -30,9 +35,17 @@ int main(int argc, char* argv[]) {
     if (const int* exitCode = std::get_if<int>(&parsed)) {
         return *exitCode;
     }
-    auto options = std::get<tirno::CommandLine>(parsed);
+    const auto& options = std::get<tirno::CommandLine>(parsed);
+    const QString assignmentsPath = tirno::portAssignmentsPath();
+    if (!options.panelWanted()) {
+        return tirno::runPortCommands(options, assignmentsPath,
+                                      QString::fromLatin1(tirno::StableDeviceDirectory));
+    }
+    tirno::PortDirectory ports = tirno::startupPortDirectory(options, assignmentsPath);
 
+    tirno::DisplayGuard displayGuard;
     QApplication app(argc, argv);
+    displayGuard.release();
     QApplication::setApplicationName(QStringLiteral("tirno"));
     QApplication::setApplicationVersion(QStringLiteral(TIRNO_VERSION));
 
@@ -44,7 +57,7 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "tirno: --demo: %s\n", qPrintable(error));
             return 1;
         }
-        options.ports.map(1, device);
+        ports.map(1, device);
     }
 
     tirno::QtCommFacility serialPort;
@@ -58,7 +71,7 @@ int main(int argc, char* argv[]) {
 
     tirno::MessageBoxSink messages;
     const tirno::SystemClock clock;
-    tirno::PanelWindow window(comm, messages, clock, options.ports);
+    tirno::PanelWindow window(comm, messages, clock, ports);
     messages.setParent(&window);
     window.show();
     if (options.demo) {

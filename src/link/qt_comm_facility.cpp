@@ -1,5 +1,8 @@
 #include "qt_comm_facility.h"
 
+#include "device_paths.h"
+#include "serial_lock_file.h"
+
 #include <QFile>
 #include <QMetaObject>
 #include <algorithm>
@@ -28,10 +31,16 @@ struct OpenFailure {
 // The lock file is tried before the device, so even a device that does not exist can come
 // back as PermissionError while another program tries the same name. Asking the system
 // whether the device may be opened for reading and writing tells these apart.
+//
+// A lock file still there after the refusal is another program's: one that holds the
+// device, or one that died and left it where this user may not remove it. Either way the
+// technician needs its name to find the holder or to have the file removed.
 OpenFailure permissionFailure(const QString& device, const QString& qtText) {
+    const QString account = lockFileAccount(serialLockFilePath(devicePath(device)));
+    const QString text = account.isEmpty() ? qtText : qtText + QStringLiteral("; ") + account;
     const QByteArray path = QFile::encodeName(devicePath(device));
     if (::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) == 0) {
-        return {PortError::Busy, qtText};
+        return {PortError::Busy, text};
     }
     // Only a refusal by the file modes is a matter of permission. A name too long for the
     // lock file that QSerialPort derives from it (or for the system) comes back as
@@ -40,7 +49,7 @@ OpenFailure permissionFailure(const QString& device, const QString& qtText) {
     switch (reason) {
     case EACCES:
     case EPERM:
-        return {PortError::PermissionDenied, qtText};
+        return {PortError::PermissionDenied, text};
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
@@ -226,9 +235,13 @@ void QtCommFacility::openPort() {
 }
 
 bool QtCommFacility::openDevice(const LineSettings& settings) {
-    port_.setPortName(device_);
+    // QSerialPort names its lock file after the path it opens, so a link and its target
+    // would each get a lock of their own; opening the resolved path gives a device one lock
+    // whichever name the technician chose. device() still reports that name.
+    const QString resolved = canonicalDevicePath(device_);
+    port_.setPortName(resolved);
     if (!port_.open(QIODevice::ReadWrite)) {
-        const OpenFailure failure = openFailure(port_, device_);
+        const OpenFailure failure = openFailure(port_, resolved);
         fail(failure.error, failure.text);
         return false;
     }

@@ -11,12 +11,13 @@ QString openFailureMessage(const CommFacility& facility) {
                               "and the port chosen.)")
             .arg(device);
     case PortError::PermissionDenied:
-        return QStringLiteral("没有权限打开串口: %1\n(Permission denied for %1. On Linux your user "
-                              "must be in the dialout group: sudo usermod -aG dialout $USER, then "
-                              "log in again.)")
-            .arg(device);
+        return QStringLiteral("没有权限打开串口: %1\n(Permission denied for %1: %2. On Linux your "
+                              "user must be in the dialout group: sudo usermod -aG dialout $USER, "
+                              "then log in again.)")
+            .arg(device, reason);
     case PortError::Busy:
-        return QStringLiteral("串口被占用: %1\n(%1 is in use by another program.)").arg(device);
+        return QStringLiteral("串口被占用: %1\n(%1 is in use by another program: %2)")
+            .arg(device, reason);
     case PortError::SettingsRefused:
         return QStringLiteral("串口参数无效: %1\n(%1 cannot use these line settings: %2)")
             .arg(device, reason);

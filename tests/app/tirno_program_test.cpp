@@ -1,0 +1,122 @@
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int ProgramMs = 30000;
+
+struct ProgramRun {
+    bool exitedNormally = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ProgramRun runTirno(const QProcessEnvironment& environment, const QStringList& arguments) {
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TIRNO_PROGRAM), arguments);
+    ProgramRun run;
+    if (!program.waitForFinished(ProgramMs)) {
+        program.kill();
+        program.waitForFinished(ProgramMs);
+        return run;
+    }
+    run.exitedNormally = program.exitStatus() == QProcess::NormalExit;
+    run.exitCode = program.exitCode();
+    run.out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(program.readAllStandardError());
+    return run;
+}
+
+// The environment of a shell outside any desktop session.
+QProcessEnvironment withoutDisplay() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return environment;
+}
+
+} // namespace
+
+class TirnoProgramTest : public QObject {
+    Q_OBJECT
+private slots:
+    void helpNamesTheProgram();
+    void withoutADisplayItSaysSoInOneLine_data();
+    void withoutADisplayItSaysSoInOneLine();
+    void portCommandsNeedNoDisplay();
+};
+
+void TirnoProgramTest::helpNamesTheProgram() {
+    const ProgramRun run = runTirno(withoutDisplay(), {QStringLiteral("--help")});
+    QVERIFY(run.exitedNormally);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Usage: tirno [options]"));
+    QVERIFY(!run.out.contains(QStringLiteral("executable_name")));
+    for (const char* option : {"--list-ports", "--assign <N=DEVICE>", "--unassign <N>", "--com"}) {
+        QVERIFY2(run.out.contains(QLatin1String(option)), option);
+    }
+}
+
+void TirnoProgramTest::withoutADisplayItSaysSoInOneLine_data() {
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, empty for unset
+    QTest::addColumn<QString>("display");  // DISPLAY, empty for unset
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("nothing set")
+        << ""
+        << ""
+        << "tirno: no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
+    QTest::newRow("xcb asked for") << "xcb"
+                                   << ""
+                                   << "tirno: cannot start Qt's display platform \"xcb\"";
+    // A display number no X server on this machine answers.
+    QTest::newRow("a display nobody serves")
+        << ""
+        << ":9731"
+        << "tirno: cannot connect to the display (DISPLAY=:9731)";
+}
+
+void TirnoProgramTest::withoutADisplayItSaysSoInOneLine() {
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, reason);
+    QProcessEnvironment environment = withoutDisplay();
+    if (!platform.isEmpty()) {
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    }
+    if (!display.isEmpty()) {
+        environment.insert(QStringLiteral("DISPLAY"), display);
+    }
+    const ProgramRun run = runTirno(environment, {});
+    QVERIFY2(run.exitedNormally, "tirno crashed or aborted instead of exiting");
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err, reason + QStringLiteral("; run tirno from a desktop session, or with "
+                                              "QT_QPA_PLATFORM=offscreen for tests\n"));
+}
+
+void TirnoProgramTest::portCommandsNeedNoDisplay() {
+    QTemporaryDir configHome;
+    QVERIFY(configHome.isValid());
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+    const ProgramRun assign =
+        runTirno(environment, {QStringLiteral("--assign"), QStringLiteral("4=/dev/ttyS0")});
+    QVERIFY(assign.exitedNormally);
+    QCOMPARE(assign.exitCode, 0);
+    QVERIFY2(assign.out.startsWith(QStringLiteral("COM4=/dev/ttyS0")), qPrintable(assign.out));
+
+    const ProgramRun run = runTirno(environment, {QStringLiteral("--list-ports")});
+    QVERIFY(run.exitedNormally);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QVERIFY2(run.out.startsWith(QStringLiteral("/dev/")) ||
+                 run.out == QStringLiteral("No serial ports found.\n"),
+             qPrintable(run.out));
+}
+
+QTEST_GUILESS_MAIN(TirnoProgramTest)
+#include "tirno_program_test.moc"
