@@ -29,7 +29,8 @@ public:
     bool output(std::span<const std::uint8_t> bytes) override { return inner_.output(bytes); }
     std::vector<std::uint8_t> input() override;
     CommEvent commEvent() const override { return inner_.commEvent(); }
-    void setEchoCancel(bool on) override { inner_.setEchoCancel(on); }
+    void setEchoMode(EchoMode mode) override { inner_.setEchoMode(mode); }
+    double characterTimeMs() const override { return inner_.characterTimeMs(); }
     bool deviceAvailable() const override { return inner_.deviceAvailable(); }
     QString device() const override { return inner_.device(); }
     PortError lastError() const override { return inner_.lastError(); }

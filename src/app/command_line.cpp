@@ -33,6 +33,19 @@ std::optional<int> entryNumber(const QString& text) {
     return number;
 }
 
+std::optional<EchoMode> echoModeNamed(const QString& name) {
+    if (name == QLatin1String("auto")) {
+        return EchoMode::Auto;
+    }
+    if (name == QLatin1String("on")) {
+        return EchoMode::On;
+    }
+    if (name == QLatin1String("off")) {
+        return EchoMode::Off;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
@@ -58,6 +71,15 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("trace"),
         QStringLiteral("Write every frame sent and received, with the reply test's verdict, and "
                        "every port event to standard error."));
+    const QCommandLineOption traceFile(
+        QStringLiteral("trace-file"),
+        QStringLiteral("Append the frame trace to FILE, one line per event, flushed at once."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption echo(
+        QStringLiteral("echo"),
+        QStringLiteral("Whether the line echoes what the panel sends, as many 2-wire RS-485 "
+                       "adapters do: auto (found from the polls, the default), on or off."),
+        QStringLiteral("auto|on|off"), QStringLiteral("auto"));
     const QCommandLineOption listPorts(
         QStringLiteral("list-ports"),
         QStringLiteral("List the serial ports found (device, /dev/serial/by-id link, maker, "
@@ -71,7 +93,8 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("unassign"),
         QStringLiteral("Remove the stored assignment of COMN, and exit. Repeatable."),
         QStringLiteral("N"));
-    parser.addOptions({help, version, com, listPorts, assign, unassign, demo, trace});
+    parser.addOptions(
+        {help, version, com, listPorts, assign, unassign, demo, trace, traceFile, echo});
 
     if (!parser.parse(arguments)) {
         print(stderr, QStringLiteral("tirno: %1\nTry 'tirno --help'.\n").arg(parser.errorText()));
@@ -123,6 +146,14 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     options.listPorts = parser.isSet(listPorts);
     options.demo = parser.isSet(demo);
     options.trace = parser.isSet(trace);
+    options.traceFile = parser.value(traceFile);
+    const auto echoMode = echoModeNamed(parser.value(echo));
+    if (!echoMode) {
+        print(stderr, QStringLiteral("tirno: --echo expects auto, on or off, not '%1'\n")
+                          .arg(parser.value(echo)));
+        return UsageError;
+    }
+    options.echo = *echoMode;
     return options;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/comm_facility.h"
+
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -16,6 +18,8 @@ struct CommandLine {
     bool listPorts = false; // print the serial ports and the entries opening them
     bool demo = false;      // start the simulated instrument, map COM1 to it and start polling
     bool trace = false;     // one line per frame and port event on standard error
+    QString traceFile;      // the same lines appended to this file, when set
+    EchoMode echo = EchoMode::Auto;
 
     // --assign, --unassign and --list-ports do their work and exit; the panel does not start.
     bool panelWanted() const { return !listPorts && assignments.empty(); }

@@ -4,14 +4,16 @@
 #include "demo_instrument.h"
 #include "display_guard.h"
 #include "link/device_paths.h"
+#include "link/frame_trace.h"
 #include "link/port_assignments.h"
 #include "link/qt_comm_facility.h"
-#include "link/tracing_comm_facility.h"
+#include "link/traffic_tap.h"
 #include "panel/message_box_sink.h"
 #include "panel/panel_window.h"
 #include "port_commands.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
@@ -61,17 +63,36 @@ int main(int argc, char* argv[]) {
     }
 
     tirno::QtCommFacility serialPort;
-    QTextStream traceOut(stderr);
-    std::optional<tirno::TracingCommFacility> tracedPort;
+    tirno::TrafficTap tap(serialPort);
+    QTextStream traceErr(stderr);
+    std::optional<tirno::FrameTrace> stderrTrace;
     if (options.trace) {
-        tracedPort.emplace(serialPort, traceOut);
+        stderrTrace.emplace(traceErr);
+        tap.addObserver(*stderrTrace);
     }
-    tirno::CommFacility& comm =
-        tracedPort ? static_cast<tirno::CommFacility&>(*tracedPort) : serialPort;
+    QFile traceFile(options.traceFile);
+    QTextStream traceFileOut(&traceFile);
+    std::optional<tirno::FrameTrace> fileTrace;
+    if (!options.traceFile.isEmpty()) {
+        if (!traceFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+            std::fprintf(stderr, "tirno: --trace-file: cannot open %s: %s\n",
+                         qPrintable(options.traceFile), qPrintable(traceFile.errorString()));
+            return 2;
+        }
+        fileTrace.emplace(traceFileOut);
+        tap.addObserver(*fileTrace);
+    }
+    // Without an observer the tap would only cost a verdict per input.
+    const bool tapped = stderrTrace || fileTrace;
+    tirno::CommFacility& comm = tapped ? static_cast<tirno::CommFacility&>(tap) : serialPort;
 
     tirno::MessageBoxSink messages;
     const tirno::SystemClock clock;
     tirno::PanelWindow window(comm, messages, clock, ports);
+    window.session().setEchoMode(options.echo);
+    if (tapped) {
+        window.session().setTrafficObserver(&tap);
+    }
     messages.setParent(&window);
     window.show();
     if (options.demo) {

@@ -29,6 +29,14 @@ enum class CommEvent {
 
 enum class InputMode { Text, Binary };
 
+// Whether the line hears its own transmitter, as many 2-wire RS-485 adapters do.
+enum class EchoMode {
+    Off,  // never: every byte received is the instrument's
+    On,   // always: each frame sent comes back ahead of the answer
+    Auto, // found from the polls: a poll reply never begins with the poll request, so a
+          // poll request arriving whole at the head of the received bytes proves an echo
+};
+
 // Why the last setPortOpen(true) or Output failed.
 enum class PortError {
     None,
@@ -77,11 +85,14 @@ public:
     // CommEvent: the kind of event being handled.
     virtual CommEvent commEvent() const = 0;
 
-    // Echo cancelling, for adapters that hear their own transmitter: while on, each frame
-    // handed to output() is expected back at the head of the arriving bytes and taken out
-    // before it reaches the receive buffer (reported through echoDropped). Off at start;
-    // turned off by every open and close.
-    virtual void setEchoCancel(bool on) = 0;
+    // Echo cancelling: while the line is known to echo (mode On, or Auto once an echo was
+    // found), each frame handed to output() is expected back at the head of the arriving
+    // bytes and taken out before it reaches the receive buffer, reported through
+    // echoDropped. What Auto found holds until the port closes. Off at start.
+    virtual void setEchoMode(EchoMode mode) = 0;
+    // The time one character takes on the line at the settings held (start, data, parity and
+    // stop bits at the baud rate), in ms; 0 for a link that has no line time.
+    virtual double characterTimeMs() const = 0;
 
     // Whether the configured device is present now (a pulled USB adapter's node is gone).
     virtual bool deviceAvailable() const = 0;
@@ -96,6 +107,8 @@ signals:
     void onComm();
     // One frame sent came back whole as an echo and was dropped.
     void echoDropped(const QByteArray& frame);
+    // In mode Auto, the first echo since the port opened: the line is now known to echo.
+    void echoFound();
 };
 
 } // namespace tirno

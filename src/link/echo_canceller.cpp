@@ -3,9 +3,14 @@
 namespace tirno {
 
 void EchoCanceller::expect(std::span<const std::uint8_t> frameSent) {
-    if (!frameSent.empty()) {
-        expected_.emplace_back(frameSent.begin(), frameSent.end());
+    if (frameSent.empty()) {
+        return;
     }
+    if (expected_.size() == MostExpected) {
+        held_.clear();
+        expected_.pop_front();
+    }
+    expected_.emplace_back(frameSent.begin(), frameSent.end());
 }
 
 void EchoCanceller::forget() {

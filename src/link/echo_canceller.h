@@ -18,6 +18,8 @@ namespace tirno {
 // expected is forgotten rather than matched against the instrument's answers.
 class EchoCanceller {
 public:
+    // A frame that may come back. An instrument that does not answer leaves its expected
+    // echoes unmatched, so only the newest few are kept.
     void expect(std::span<const std::uint8_t> frameSent);
     void forget();
 
@@ -27,6 +29,7 @@ public:
                                      std::vector<std::vector<std::uint8_t>>& echoes);
 
 private:
+    static constexpr std::size_t MostExpected = 16;
     std::deque<std::vector<std::uint8_t>> expected_;
     std::vector<std::uint8_t> held_;
 };

@@ -1,6 +1,7 @@
 #include "qt_comm_facility.h"
 
 #include "device_paths.h"
+#include "protocol/requests.h"
 #include "serial_lock_file.h"
 
 #include <QFile>
@@ -161,15 +162,26 @@ bool QtCommFacility::output(std::span<const std::uint8_t> bytes) {
         fail(PortError::Other, port_.errorString());
         return false;
     }
-    if (echoCancel_) {
-        echoes_.expect(bytes);
-    }
+    expectEcho(bytes);
     return true;
 }
 
-void QtCommFacility::setEchoCancel(bool on) {
-    echoCancel_ = on;
-    echoes_.forget();
+void QtCommFacility::setEchoMode(EchoMode mode) {
+    echoMode_ = mode;
+    forgetEchoes();
+}
+
+double QtCommFacility::characterTimeMs() const {
+    const auto settings = parseLineSettings(settings_);
+    if (!settings || settings->baudRate <= 0) {
+        return 0;
+    }
+    const int parityBits = settings->parity == QSerialPort::NoParity ? 0 : 1;
+    const double stopBits = settings->stopBits == QSerialPort::OneStop          ? 1.0
+                            : settings->stopBits == QSerialPort::OneAndHalfStop ? 1.5
+                                                                                : 2.0;
+    const double bits = 1 + static_cast<int>(settings->dataBits) + parityBits + stopBits;
+    return 1000.0 * bits / settings->baudRate;
 }
 
 bool QtCommFacility::deviceAvailable() const {
@@ -228,7 +240,7 @@ void QtCommFacility::openPort() {
         return;
     }
     received_.clear();
-    setEchoCancel(false);
+    forgetEchoes();
     lastError_ = PortError::None;
     lastErrorText_.clear();
     enter(PortState::Open);
@@ -268,7 +280,22 @@ void QtCommFacility::closeDevice() {
         port_.close();
     }
     received_.clear();
-    setEchoCancel(false);
+    forgetEchoes();
+}
+
+// Until Auto has found an echo, only polls are expected back: the instrument's answer to a
+// write is an echo of the request by the Modbus standard, so only a poll can prove it.
+void QtCommFacility::expectEcho(std::span<const std::uint8_t> frame) {
+    const bool known = echoMode_ == EchoMode::On || echoFound_;
+    const bool aPoll = frame.size() > 1 && frame[1] == ReadHoldingRegisters;
+    if (known || (echoMode_ == EchoMode::Auto && aPoll)) {
+        echoes_.expect(frame);
+    }
+}
+
+void QtCommFacility::forgetEchoes() {
+    echoes_.forget();
+    echoFound_ = false;
 }
 
 QByteArray QtCommFacility::withoutEchoes(const QByteArray& arrived) {
@@ -277,6 +304,10 @@ QByteArray QtCommFacility::withoutEchoes(const QByteArray& arrived) {
     const auto kept = echoes_.filter(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), echoes);
     for (const auto& echo : echoes) {
+        if (echoMode_ == EchoMode::Auto && !echoFound_) {
+            echoFound_ = true;
+            emit echoFound();
+        }
         emit echoDropped(QByteArray(reinterpret_cast<const char*>(echo.data()),
                                     static_cast<qsizetype>(echo.size())));
     }
@@ -286,7 +317,7 @@ QByteArray QtCommFacility::withoutEchoes(const QByteArray& arrived) {
 
 void QtCommFacility::receive() {
     QByteArray arrived = port_.readAll();
-    if (echoCancel_) {
+    if (echoMode_ != EchoMode::Off) {
         arrived = withoutEchoes(arrived);
     }
     const qsizetype room = std::max(0, inBufferSize_ - inBufferCount());

@@ -64,7 +64,8 @@ public:
     std::vector<std::uint8_t> input() override;
     CommEvent commEvent() const override;
 
-    void setEchoCancel(bool on) override;
+    void setEchoMode(EchoMode mode) override;
+    double characterTimeMs() const override;
     // A device name is looked up as the open would: a bare name under /dev; a symlink
     // (such as a /dev/serial/by-id/ path) counts when its target is there.
     bool deviceAvailable() const override;
@@ -81,7 +82,9 @@ private:
     bool openDevice(const LineSettings& settings);
     bool applySettings(const LineSettings& settings);
     void closeDevice();
+    void expectEcho(std::span<const std::uint8_t> frame);
     QByteArray withoutEchoes(const QByteArray& arrived);
+    void forgetEchoes();
     void receive();
     void handlePortError(QSerialPort::SerialPortError error);
     void reportPortLost();
@@ -103,7 +106,9 @@ private:
     int outBufferSize_ = 1024;
     int rThreshold_ = 0;
     std::vector<std::uint8_t> received_;
-    bool echoCancel_ = false;
+    EchoMode echoMode_ = EchoMode::Off;
+    // Auto found an echo since the port opened.
+    bool echoFound_ = false;
     EchoCanceller echoes_;
     CommEvent event_ = CommEvent::None;
     PortError lastError_ = PortError::None;

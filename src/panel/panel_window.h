@@ -63,6 +63,8 @@ private:
     void showReading(const ReadingView& reading) override;
     void showCorrectionValues(const ReadingView& reading) override;
     void showSettings(const ReadingView& reading) override;
+    void showPortLost(const QString& device) override;
+    void showPortBack() override;
 
     CommFacility& comm_;
     PortDirectory ports_;

@@ -2,6 +2,7 @@
 #include "field_text.h"
 #include "panel_window.h"
 
+#include <QGuiApplication>
 #include <QLocale>
 
 namespace tirno {
@@ -28,8 +29,29 @@ void PanelWindow::showInCount(std::int64_t count) {
     showText(c_.Text36, QString::number(count));
 }
 
+// Idle is the fill the lamp starts with: the system's window colour.
 void PanelWindow::showLamp(Lamp lamp) {
-    c_.Shape4->setFill(lamp == Lamp::Sent ? LampSent : LampReplied);
+    switch (lamp) {
+    case Lamp::Sent:
+        c_.Shape4->setFill(LampSent);
+        break;
+    case Lamp::Replied:
+        c_.Shape4->setFill(LampReplied);
+        break;
+    case Lamp::Idle:
+        c_.Shape4->setFill(QGuiApplication::palette().color(QPalette::Window));
+        break;
+    }
+}
+
+// Only the title tells of the lost port: the window itself keeps its look, and the stopped
+// lamp and clock show that nothing is live.
+void PanelWindow::showPortLost(const QString& device) {
+    setWindowTitle(QStringLiteral("TIRNO - %1 lost").arg(device));
+}
+
+void PanelWindow::showPortBack() {
+    setWindowTitle(QStringLiteral("TIRNO"));
 }
 
 // The time text changes once a second at most, and an unchanged text is not written again.

@@ -10,11 +10,23 @@
 #include "write_lists.h"
 
 namespace tirno {
+namespace {
+
+constexpr std::size_t PollRequestBytes = 8;
+
+} // namespace
 
 PanelSession::PanelSession(CommFacility& comm, PollTimer& pollTimer, PanelView& view,
                            MessageSink& messages, const Clock& clock)
     : comm_(comm), pollTimer_(pollTimer), view_(view), messages_(messages), clock_(clock),
-      portFailure_(messages), writes_(comm, pollTimer, messages, portFailure_, flags_) {}
+      portFailure_(messages), writes_(comm, pollTimer, messages, flags_, gate_,
+                                      [this](const QString& message) { portFailed(message); }),
+      watch_(
+          comm, [this] { reopenedByWatch(); },
+          [this] { messages_.showMessage(reopenFailedMessage(comm_)); }) {
+    deferredPoll_.setSingleShot(true);
+    QObject::connect(&deferredPoll_, &QTimer::timeout, [this] { sendDeferredPoll(); });
+}
 
 void PanelSession::startUp(const LinkConfiguration& defaults) {
     flags_.CorrectionRefreshPending = true;
@@ -34,6 +46,7 @@ void PanelSession::begin(const LinkConfiguration& link, const QString& addressTe
     }
     if (const auto address = toFrameByte(addressText.toStdString())) {
         comm_.output(buildPollRequest(*address));
+        gate_.occupy(PollRequestBytes, PollReplyLength, comm_.characterTimeMs());
     }
     pollTimer_.isActive() ? pollTimer_.stop() : pollTimer_.start();
 }
@@ -53,8 +66,9 @@ void PanelSession::reset() {
     flags_.SettingsRefreshPending = true;
 }
 
-// Take the interval from Delay, poll if the port is open, show the time. A tick neither
-// waits for nor checks the previous reply; a missing one shows as In falling behind Out.
+// Take the interval from Delay, poll if the port is open, show the time. A tick does not
+// wait for the previous reply, but it never sends while that reply can still be on the
+// line: the poll is then held until the reply has come or its line time has passed.
 //
 // Giving a running timer an interval restarts it from now, so doing that on every tick
 // would stretch each period by the tick's own lateness; only a new Delay restarts it.
@@ -64,25 +78,31 @@ void PanelSession::tick(const QString& delayText, const QString& addressText) {
         pollTimer_.setInterval(*interval);
     }
     if (comm_.portOpen()) {
-        sendPoll(addressText);
+        poll(addressText);
     }
     view_.showTime(clock_.now());
 }
 
 // A reply that reached the threshold is judged and shown; whatever the event, every byte
-// still waiting is then discarded, so each input starts afresh.
+// still waiting is then discarded, so each input starts afresh. An input means the line has
+// carried its answer, so a poll held back for it goes out now.
 void PanelSession::receive(bool anyRangeTicked) {
     switch (comm_.commEvent()) {
     case CommEvent::Receive:
+        gate_.release();
         accept(comm_.input(), anyRangeTicked);
         break;
     case CommEvent::PortLost:
-        portFailure_.report(portLostMessage(comm_.device()));
+        portFailed(portLostMessage(comm_.device()));
         break;
     default:
         break;
     }
     comm_.setInBufferCount(0);
+    if (deferredPoll_.isActive() && comm_.portOpen()) {
+        deferredPoll_.stop();
+        sendDeferredPoll();
+    }
 }
 
 void PanelSession::tuningClear(const QString& addressText) {
@@ -128,6 +148,7 @@ void PanelSession::configure(const LinkConfiguration& link) {
     comm_.setRThreshold(ReceiveThresholdBytes);
     comm_.setInBufferSize(InBufferBytes);
     comm_.setOutBufferSize(OutBufferBytes);
+    comm_.setEchoMode(echoMode_);
 }
 
 // Opens with the configuration held; a failure is told once and changes nothing else.
@@ -137,8 +158,37 @@ bool PanelSession::open() {
         messages_.showMessage(openFailureMessage(comm_));
         return false;
     }
-    portFailure_.portOpened();
+    opened();
     return true;
+}
+
+void PanelSession::opened() {
+    portFailure_.portOpened();
+    awaitingReply_ = false;
+    watch_.stop();
+    if (std::exchange(lost_, false)) {
+        view_.showPortBack();
+    }
+}
+
+void PanelSession::poll(const QString& addressText) {
+    if (awaitingReply_ && !deferredPoll_.isActive()) {
+        note(TrafficKind::NoReply, QStringLiteral("to the last poll"));
+    }
+    const int waitMs = gate_.waitMs();
+    if (waitMs == 0) {
+        sendPoll(addressText);
+        return;
+    }
+    deferredAddress_ = addressText;
+    if (!deferredPoll_.isActive()) {
+        deferredPoll_.start(waitMs);
+        note(TrafficKind::PollDelayed,
+             QStringLiteral("poll held %1 ms: one poll and its reply take %2 ms on this line")
+                 .arg(waitMs)
+                 .arg(LineGate::cycleMs(PollRequestBytes, PollReplyLength,
+                                        comm_.characterTimeMs())));
+    }
 }
 
 // An Address outside 0..255 sends nothing rather than a wrapped address byte; the lamp and
@@ -150,8 +200,17 @@ void PanelSession::sendPoll(const QString& addressText) {
     }
     view_.showLamp(Lamp::Sent);
     comm_.output(buildPollRequest(*address));
+    gate_.occupy(PollRequestBytes, PollReplyLength, comm_.characterTimeMs());
+    awaitingReply_ = true;
     ++counters_.OutCount;
     view_.showOutCount(counters_.OutCount);
+}
+
+// A write command stops the poll timer; a poll it held back is then not sent either.
+void PanelSession::sendDeferredPoll() {
+    if (comm_.portOpen() && pollTimer_.isActive()) {
+        sendPoll(deferredAddress_);
+    }
 }
 
 // An input that passes the reply test but is too short to hold the decoded registers is
@@ -162,6 +221,7 @@ void PanelSession::accept(const std::vector<std::uint8_t>& input, bool anyRangeT
         return;
     }
     const ReadingView& reading = *verdict.reading;
+    awaitingReply_ = false;
     ++counters_.InCount;
     view_.showInCount(counters_.InCount);
     view_.showLamp(Lamp::Replied);
@@ -172,6 +232,40 @@ void PanelSession::accept(const std::vector<std::uint8_t>& input, bool anyRangeT
     }
     if (due.settings) {
         view_.showSettings(reading);
+    }
+}
+
+// The port failed while open (reported by the facility, or met by a write). Polling stops,
+// so that one click of "Begain" later opens and polls as its toggle says, and nothing on the
+// window looks live; the watch reopens the port when the device is back.
+void PanelSession::portFailed(const QString& message) {
+    if (comm_.portOpen()) {
+        comm_.setPortOpen(false);
+    }
+    portFailure_.report(message);
+    if (lost_) {
+        return;
+    }
+    lost_ = true;
+    pollingWhenLost_ = pollTimer_.isActive() || writes_.sending();
+    writes_.abandon();
+    pollTimer_.stop();
+    deferredPoll_.stop();
+    view_.showLamp(Lamp::Idle);
+    view_.showPortLost(comm_.device());
+    watch_.start();
+}
+
+void PanelSession::reopenedByWatch() {
+    opened();
+    if (pollingWhenLost_) {
+        pollTimer_.start();
+    }
+}
+
+void PanelSession::note(TrafficKind kind, const QString& text) {
+    if (traffic_ != nullptr) {
+        traffic_->observe({kind, QDateTime(), {}, {}, text});
     }
 }
 

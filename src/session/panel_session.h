@@ -9,16 +9,20 @@
 // never waits for the line.
 
 #include "clock.h"
+#include "line_gate.h"
 #include "link/comm_facility.h"
+#include "link/traffic_event.h"
 #include "link_configuration.h"
 #include "message_sink.h"
 #include "panel_view.h"
 #include "poll_counters.h"
 #include "poll_timer.h"
 #include "port_failure_notice.h"
+#include "port_watch.h"
 #include "refresh_flags.h"
 #include "write_transaction.h"
 
+#include <QTimer>
 #include <array>
 
 namespace tirno {
@@ -42,6 +46,14 @@ class PanelSession {
 public:
     PanelSession(CommFacility& comm, PollTimer& pollTimer, PanelView& view, MessageSink& messages,
                  const Clock& clock);
+
+    // Whether the line echoes what the panel sends (`--echo`); Auto unless set.
+    void setEchoMode(EchoMode mode) {
+        echoMode_ = mode;
+        comm_.setEchoMode(mode);
+    }
+    // Where the session's notes on the line go (the frame trace, the traffic monitor).
+    void setTrafficObserver(TrafficObserver* observer) { traffic_ = observer; }
 
     // Start-up: both refreshes armed; the facility holds `defaults` so that "Close/OP"
     // clicked before any "Begain" opens them.
@@ -70,22 +82,42 @@ public:
 
     const PollCounters& counters() const { return counters_; }
     const RefreshFlags& refreshFlags() const { return flags_; }
+    bool portLost() const { return lost_; }
 
 private:
     void configure(const LinkConfiguration& link);
     bool open();
+    void opened();
+    void poll(const QString& addressText);
     void sendPoll(const QString& addressText);
+    void sendDeferredPoll();
     void accept(const std::vector<std::uint8_t>& input, bool anyRangeTicked);
+    void portFailed(const QString& message);
+    void reopenedByWatch();
+    void note(TrafficKind kind, const QString& text);
 
     CommFacility& comm_;
     PollTimer& pollTimer_;
     PanelView& view_;
     MessageSink& messages_;
     const Clock& clock_;
+    EchoMode echoMode_ = EchoMode::Auto;
+    TrafficObserver* traffic_ = nullptr;
     PollCounters counters_;
     RefreshFlags flags_;
     PortFailureNotice portFailure_;
+    LineGate gate_;
     WriteTransaction writes_;
+    PortWatch watch_;
+    // A tick's poll held back while the previous poll's reply could still be on the line.
+    QTimer deferredPoll_;
+    QString deferredAddress_;
+    // The last poll sent has had no accepted reply yet.
+    bool awaitingReply_ = false;
+    // The port was lost and has not been opened since.
+    bool lost_ = false;
+    // Polling was on when the port was lost: the watch resumes it.
+    bool pollingWhenLost_ = false;
 };
 
 } // namespace tirno

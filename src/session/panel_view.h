@@ -10,8 +10,9 @@
 
 namespace tirno {
 
-// The activity lamp: red when the timer sends a poll, green when a reply passes.
-enum class Lamp { Sent, Replied };
+// The activity lamp: red when the timer sends a poll, green when a reply passes, and
+// neither while the port is lost, so that nothing looks like live data.
+enum class Lamp { Sent, Replied, Idle };
 
 class PanelView {
 public:
@@ -26,6 +27,10 @@ public:
     virtual void showCorrectionValues(const ReadingView& reading) = 0;
     // BAUD, ADD, DS_H and DS_L, when a settings refresh is due.
     virtual void showSettings(const ReadingView& reading) = 0;
+    // The port failed while open and is closed; the panel watches for `device` to return.
+    virtual void showPortLost(const QString& device) = 0;
+    // The port is open again after a loss.
+    virtual void showPortBack() = 0;
 };
 
 } // namespace tirno

@@ -33,8 +33,24 @@ QString openFailureMessage(const CommFacility& facility) {
 
 QString portLostMessage(const QString& device) {
     return QStringLiteral("串口已断开: %1\n(The connection to %1 was lost and the port is closed. "
-                          "Reconnect the adapter, then click \"Close/OP\" or \"Begain\".)")
+                          "Polling stops; when the device is back the panel reopens it and "
+                          "resumes by itself. You can also reconnect the adapter and click "
+                          "\"Begain\".)")
         .arg(device);
+}
+
+QString partialCommandMessage(const QString& device, const QString& reason) {
+    return QStringLiteral("串口发送失败, 命令可能不完整: %1\n(Sending to %1 failed: %2. The "
+                          "port is closed and the instrument may have received only part of "
+                          "the command. When the device is back the panel reopens it by "
+                          "itself.)")
+        .arg(device, reason);
+}
+
+QString reopenFailedMessage(const CommFacility& facility) {
+    return QStringLiteral("串口已恢复但无法打开\n(The device is back but could not be reopened "
+                          "within a few seconds:\n%1)")
+        .arg(openFailureMessage(facility));
 }
 
 } // namespace tirno

@@ -14,9 +14,19 @@ inline const QString GatherWithoutRangeMessage =
     QStringLiteral("请先勾选 R_1 到 R_5 中的一个量程\n"
                    "(Tick one of the ranges R_1 to R_5 first; nothing was sent.)");
 
+inline const QString AddressWithoutNumberMessage = QStringLiteral(
+    "地址中没有数字, 没有发送任何命令\n"
+    "(The Address field holds no number. Read as 0, the broadcast address, the command would "
+    "reach every instrument on the bus. Type the instrument's address (0 to broadcast); "
+    "nothing was sent.)");
+
 // Why `facility` could not open its device, from its lastError().
 QString openFailureMessage(const CommFacility& facility);
 // The device failed while open (adapter pulled, peer gone).
 QString portLostMessage(const QString& device);
+// A write command met a failing port part-way.
+QString partialCommandMessage(const QString& device, const QString& reason);
+// The device came back but would not open within the retry time.
+QString reopenFailedMessage(const CommFacility& facility);
 
 } // namespace tirno

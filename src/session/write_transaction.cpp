@@ -2,15 +2,29 @@
 
 #include "port_messages.h"
 #include "protocol/frame_byte.h"
-#include "protocol/requests.h"
+#include "protocol/number_rule.h"
 
 namespace tirno {
+namespace {
+
+// A function-6 request and the instrument's echo of it.
+constexpr std::size_t WriteRequestBytes = 8;
+constexpr std::size_t WriteAnswerBytes = 8;
+
+} // namespace
 
 WriteTransaction::WriteTransaction(CommFacility& comm, PollTimer& pollTimer, MessageSink& messages,
-                                   PortFailureNotice& portFailure, RefreshFlags& flags)
-    : comm_(comm), pollTimer_(pollTimer), messages_(messages), portFailure_(portFailure),
-      flags_(flags) {}
+                                   RefreshFlags& flags, LineGate& gate,
+                                   std::function<void(const QString&)> portFailed)
+    : comm_(comm), pollTimer_(pollTimer), messages_(messages), flags_(flags), gate_(gate),
+      portFailed_(std::move(portFailed)) {
+    spacing_.setSingleShot(true);
+    QObject::connect(&spacing_, &QTimer::timeout, [this] { sendDue(); });
+}
 
+// The number rule reads a text without a number as 0, the broadcast address: every
+// instrument on the bus would take the command, a new ADD among them. A write must go only
+// where the technician aimed it, so such an Address is refused; an explicit "0" is sent.
 void WriteTransaction::sendWriteTransaction(const WriteList& writes, RefreshFlag flag,
                                             const QString& addressText) {
     if (!comm_.portOpen()) {
@@ -18,46 +32,76 @@ void WriteTransaction::sendWriteTransaction(const WriteList& writes, RefreshFlag
         return;
     }
     if (const auto* refusal = std::get_if<FieldRefusal>(&writes)) {
-        refuse(*refusal);
+        refuse(refusal->field, refusal->lowest, refusal->highest);
         return;
     }
-    const auto address = toFrameByte(addressText.toStdString());
-    if (!address) {
-        refuse({QStringLiteral("Address"), 0, 255});
+    const std::string address = addressText.toStdString();
+    if (!holdsNumber(address)) {
+        messages_.showMessage(AddressWithoutNumberMessage);
+        return;
+    }
+    const auto addressByte = toFrameByte(address);
+    if (!addressByte) {
+        refuse(QStringLiteral("Address"), 0, 255);
         return;
     }
     pollTimer_.stop();
-    if (sendAll(*address, std::get<std::vector<RegisterWrite>>(writes))) {
-        flags_.arm(flag);
+    const auto& list = std::get<std::vector<RegisterWrite>>(writes);
+    const bool idle = pending_.empty();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        pending_.push_back({buildWriteRequest(*addressByte, list[i].registerNumber, list[i].value),
+                            i + 1 == list.size(), flag});
     }
-    pollTimer_.start();
+    if (idle) {
+        sendDue();
+    }
 }
 
-void WriteTransaction::refuse(const FieldRefusal& refusal) {
+void WriteTransaction::abandon() {
+    pending_.clear();
+    spacing_.stop();
+}
+
+void WriteTransaction::refuse(const QString& field, int lowest, int highest) {
     messages_.showMessage(QStringLiteral("%1 的数值必须在 %2 到 %3 之间, 没有发送任何命令\n"
                                          "(%1 must be a number from %2 to %3; nothing was sent.)")
-                              .arg(refusal.field)
-                              .arg(refusal.lowest)
-                              .arg(refusal.highest));
+                              .arg(field)
+                              .arg(lowest)
+                              .arg(highest));
+}
+
+// The first write of a command goes out at once, as the click; each further one when the
+// gate says the line is free again.
+void WriteTransaction::sendDue() {
+    while (!pending_.empty()) {
+        if (!sendNext()) {
+            return;
+        }
+        const int waitMs = gate_.waitMs();
+        if (!pending_.empty() && waitMs > 0) {
+            spacing_.start(waitMs);
+            return;
+        }
+    }
 }
 
 // Stops at the first frame the port does not take: the rest would only pile onto a dead
 // line, and the technician must know the instrument may hold part of the command.
-bool WriteTransaction::sendAll(std::uint8_t address, const std::vector<RegisterWrite>& writes) {
-    for (const auto& write : writes) {
-        const auto frame = buildWriteRequest(address, write.registerNumber, write.value);
-        comm_.setInBufferCount(0);
-        if (!comm_.output(frame)) {
-            const QString device = comm_.device();
-            const QString reason = comm_.lastErrorText();
-            comm_.setPortOpen(false);
-            portFailure_.report(
-                QStringLiteral("串口发送失败, 命令可能不完整: %1\n(Sending to %1 failed: %2. The "
-                               "port is closed and the instrument may have received only part "
-                               "of the command.)")
-                    .arg(device, reason));
-            return false;
-        }
+bool WriteTransaction::sendNext() {
+    const PendingWrite write = pending_.front();
+    comm_.setInBufferCount(0);
+    if (!comm_.output(write.frame)) {
+        const QString device = comm_.device();
+        const QString reason = comm_.lastErrorText();
+        portFailed_(partialCommandMessage(device, reason));
+        abandon();
+        return false;
+    }
+    pending_.pop_front();
+    gate_.occupy(WriteRequestBytes, WriteAnswerBytes, comm_.characterTimeMs());
+    if (write.lastOfCommand) {
+        flags_.arm(write.flag);
+        pollTimer_.start();
     }
     return true;
 }

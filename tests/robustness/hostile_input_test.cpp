@@ -237,6 +237,13 @@ TEST_F(HostileInput, AddressOnWritesIsTheRuleValueOrTheWriteIsRefused) {
         const qsizetype messagesBefore = messages().size();
         panel().click(c().Command4);
         const std::vector<Bytes> writes = withFunction(framesUpToClear(), WriteSingleRegister);
+        if (hostile.numberless) {
+            // Read as 0 it would broadcast the command to every instrument on the bus.
+            EXPECT_TRUE(writes.empty());
+            ASSERT_EQ(messages().size(), messagesBefore + 1);
+            EXPECT_TRUE(messages().back().contains(QStringLiteral("holds no number")));
+            continue;
+        }
         if (!fits(hostile.number, 0, 255)) {
             EXPECT_TRUE(writes.empty());
             expectRefusal(messagesBefore, QStringLiteral("Address"), 255);
@@ -277,7 +284,8 @@ TEST_F(HostileInput, AddressOnTicksIsTheRuleValueOrNoPollGoesOut) {
             EXPECT_TRUE(polls.empty()) << polls.size() << " polls went out";
             continue;
         }
-        EXPECT_GE(polled, TicksPerCase);
+        // A poll to an address nobody answers holds the next one back for the line's cycle.
+        EXPECT_GE(polled, 1);
         EXPECT_EQ(static_cast<std::int64_t>(polls.size()), polled);
         for (const Bytes& poll : polls) {
             EXPECT_EQ(poll[0], *hostile.number);

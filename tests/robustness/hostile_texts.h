@@ -16,6 +16,8 @@ struct HostileText {
     std::string name;
     QString text;
     std::optional<std::int64_t> number;
+    // No number at all: the rule reads it as 0, but it names no address to write to.
+    bool numberless = false;
 };
 
 // Empty and blank fields, signs, values just past every range, exponents far out, forty

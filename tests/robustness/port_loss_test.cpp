@@ -1,7 +1,9 @@
 // The instrument's end of the line goes away while the panel polls: between two replies, or
-// in the middle of one. The port must close, the technician must be told once, the process
-// must fall idle, and a click must reopen the line once an instrument is back on it.
+// in the middle of one. The port must close, polling must stop, nothing may look live, the
+// technician must be told once, the process must fall idle, and once an instrument is back
+// on the line the panel must reopen it by itself, or at one click of "Begain".
 
+#include "panel/activity_lamp.h"
 #include "process_cpu.h"
 #include "simulated_instrument.h"
 #include "watched_panel.h"
@@ -22,7 +24,7 @@ constexpr int PollIntervalMs = 1;
 constexpr int WaitMs = 10000;
 constexpr double IdleCpuPercent = 5.0;
 
-enum class Reopen { CloseOp, Begain };
+enum class Reopen { ByItself, Begain };
 
 struct LossCase {
     const char* name;
@@ -78,7 +80,9 @@ TEST_P(PortLoss, PortClosesTechnicianToldOnceIdleThenReopens) {
     EXPECT_TRUE(messages[0].contains(QStringLiteral("串口已断开")));
     EXPECT_TRUE(messages[0].contains(link));
     EXPECT_FALSE(panel.live().comm.portOpen());
-    EXPECT_TRUE(panel.live().window.pollTimer().isActive()) << "the timer keeps its state";
+    EXPECT_FALSE(panel.live().window.pollTimer().isActive()) << "polling stops with the port";
+    EXPECT_NE(panel.c().Shape4->fill(), QColor(0, 255, 0)) << "the lamp leaves green";
+    EXPECT_EQ(panel.live().window.windowTitle(), "TIRNO - " + link + " lost");
     EXPECT_EQ(panel.trace().errorsStartingWith("port lost"), 1);
     EXPECT_EQ(panel.trace().errors().size(), 1U);
     EXPECT_EQ(panel.trace().failedSends(), 0);
@@ -86,27 +90,24 @@ TEST_P(PortLoss, PortClosesTechnicianToldOnceIdleThenReopens) {
     EXPECT_EQ(panel.outCount(), outAtLoss);
     first.reset();
 
-    QAbstractButton* reopen =
-        loss.reopenWith == Reopen::CloseOp ? panel.c().Command3 : panel.c().Command2;
     // While the instrument is still away, a click says why it cannot open, once.
-    panel.click(reopen);
+    panel.click(panel.c().Command2);
     EXPECT_FALSE(panel.live().comm.portOpen());
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[1].contains(link));
 
-    const SimulatedInstrument second({"--link", link.toStdString()});
-    const bool timerRanBefore = panel.live().window.pollTimer().isActive();
     const std::int64_t inBefore = panel.inCount();
-    panel.click(reopen);
-    ASSERT_TRUE(panel.live().comm.portOpen()) << messages.join(QStringLiteral(" | ")).toStdString();
-    if (loss.reopenWith == Reopen::CloseOp) {
-        // Close/OP leaves the running timer alone, so polling simply resumes.
-        EXPECT_TRUE(panel.waitForInCount(inBefore + 3, WaitMs));
-    } else {
-        // Begain sends one poll at once and inverts the timer, as it always does.
-        EXPECT_TRUE(panel.waitForInCount(inBefore + 1, WaitMs));
-        EXPECT_NE(panel.live().window.pollTimer().isActive(), timerRanBefore);
+    const SimulatedInstrument second({"--link", link.toStdString()});
+    if (loss.reopenWith == Reopen::Begain) {
+        // Clicked before the panel's own watch has looked: the stopped timer starts, so one
+        // click gives continuous polling.
+        panel.click(panel.c().Command2);
+        ASSERT_TRUE(panel.live().comm.portOpen())
+            << messages.join(QStringLiteral(" | ")).toStdString();
     }
+    EXPECT_TRUE(panel.waitForInCount(inBefore + 3, 2000)) << "polling resumes";
+    EXPECT_TRUE(panel.live().window.pollTimer().isActive());
+    EXPECT_EQ(panel.live().window.windowTitle(), QStringLiteral("TIRNO"));
     EXPECT_EQ(messages.size(), 2);
     EXPECT_FALSE(panel.firstDisagreement()) << *panel.firstDisagreement();
     EXPECT_FALSE(panel.c().Text2->text().isEmpty());
@@ -115,7 +116,7 @@ TEST_P(PortLoss, PortClosesTechnicianToldOnceIdleThenReopens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Vanishing, PortLoss,
-    ::testing::Values(LossCase{"between_replies", {"--hangup-after", "4"}, Reopen::CloseOp},
+    ::testing::Values(LossCase{"between_replies", {"--hangup-after", "4"}, Reopen::ByItself},
                       // The fourth answer is half a reply; the line goes in the middle of it.
                       LossCase{"inside_a_reply",
                                {"--fault", "partial", "--fault-every", "4", "--hangup-after", "4"},
@@ -148,11 +149,11 @@ TEST(PortLossDuringWrite, TechnicianToldOnceThatTheCommandMayBeIncomplete) {
         << "a command that did not go out arms no refresh";
     first.reset();
 
+    // The command would have restarted polling; the panel resumes it once the device is back.
     const SimulatedInstrument second({"--link", link.toStdString()});
     const std::int64_t inBefore = panel.inCount();
-    panel.click(panel.c().Command3);
-    ASSERT_TRUE(panel.live().comm.portOpen());
-    EXPECT_TRUE(panel.waitForInCount(inBefore + 2, WaitMs)) << "the write restarted polling";
+    EXPECT_TRUE(panel.waitForInCount(inBefore + 2, WaitMs)) << "polling resumed by itself";
+    EXPECT_TRUE(panel.live().comm.portOpen());
     EXPECT_EQ(messages.size(), 1);
 }
 

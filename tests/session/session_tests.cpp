@@ -269,7 +269,7 @@ private slots:
     }
 
     // The instrument may hold part of the command: the technician is told so once, also
-    // when the facility reports the lost port afterwards.
+    // when the facility reports the lost port afterwards. Polling stops with the port.
     void aWriteMeetingAFailedPortStopsThereAndIsToldOnce() {
         Session s;
         s.begin();
@@ -280,7 +280,8 @@ private slots:
         QVERIFY(!s.comm.portOpen());
         QCOMPARE(s.messages.messages.size(), 1);
         QVERIFY(s.messages.messages[0].contains("part of the command"));
-        QCOMPARE(s.timer.log, QStringList({"stop", "start"}));
+        QCOMPARE(s.timer.log, QStringList({"stop", "stop"}));
+        QCOMPARE(s.view.log, QStringList({"Lamp=idle", "Lost /dev/ttyS0"}));
 
         s.comm.raise(CommEvent::PortLost);
         QCOMPARE(s.messages.messages.size(), 1);

@@ -38,10 +38,6 @@ void FakeCommFacility::setRThreshold(int bytes) {
     log << QStringLiteral("RThreshold=%1").arg(bytes);
 }
 
-void FakeCommFacility::setEchoCancel(bool on) {
-    echoCancel = on;
-}
-
 void FakeCommFacility::setPortOpen(bool open) {
     log << QStringLiteral("PortOpen=%1").arg(open ? "true" : "false");
     if (open && nextOpenFailure_) {

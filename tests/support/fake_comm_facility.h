@@ -28,7 +28,8 @@ public:
     bool output(std::span<const std::uint8_t> bytes) override;
     std::vector<std::uint8_t> input() override;
     CommEvent commEvent() const override { return event_; }
-    void setEchoCancel(bool on) override;
+    void setEchoMode(EchoMode mode) override { echoMode = mode; }
+    double characterTimeMs() const override { return characterMs; }
     bool deviceAvailable() const override { return present; }
     QString device() const override { return device_; }
     PortError lastError() const override { return error_; }
@@ -49,7 +50,9 @@ public:
     std::vector<std::uint8_t> waiting;
     // Whether the device is there, as deviceAvailable() reports it.
     bool present = true;
-    bool echoCancel = false;
+    EchoMode echoMode = EchoMode::Off;
+    // No line time unless a test gives one.
+    double characterMs = 0;
 
 private:
     bool open_ = false;

@@ -17,8 +17,10 @@ LivePanel::LivePanel(const QString& device, const QString& address)
 }
 
 LivePanel::LivePanel(const QString& device, QTextStream& trace, const QString& address)
-    : tracing(std::in_place, comm, trace), window(*tracing, messages, clock, com1Opening(device)),
-      c(window.controls()) {
+    : tap(std::in_place, comm), frameTrace(std::in_place, trace),
+      window(*tap, messages, clock, com1Opening(device)), c(window.controls()) {
+    tap->addObserver(*frameTrace);
+    window.session().setTrafficObserver(&*tap);
     c.Text17->setText(address);
 }
 

@@ -4,7 +4,8 @@
 // with a recording message sink; for tests across a pseudo-terminal.
 
 #include "link/qt_comm_facility.h"
-#include "link/tracing_comm_facility.h"
+#include "link/frame_trace.h"
+#include "link/traffic_tap.h"
 #include "panel/panel_window.h"
 #include "support/recording_message_sink.h"
 
@@ -40,10 +41,11 @@ struct LivePanel {
     // The texts of the named fields, in the order named.
     QStringList texts(const QStringList& fields) const;
     // The facility the window talks to: the trace when there is one, else the real one.
-    CommFacility& panelFacility() { return tracing ? static_cast<CommFacility&>(*tracing) : comm; }
+    CommFacility& panelFacility() { return tap ? static_cast<CommFacility&>(*tap) : comm; }
 
     QtCommFacility comm;
-    std::optional<TracingCommFacility> tracing;
+    std::optional<TrafficTap> tap;
+    std::optional<FrameTrace> frameTrace;
     RecordingMessageSink messages;
     SystemClock clock;
     PanelWindow window;

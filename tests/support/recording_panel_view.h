@@ -14,7 +14,9 @@ public:
     void showOutCount(std::int64_t count) override { log << QStringLiteral("Out=%1").arg(count); }
     void showInCount(std::int64_t count) override { log << QStringLiteral("In=%1").arg(count); }
     void showLamp(Lamp lamp) override {
-        log << (lamp == Lamp::Sent ? QStringLiteral("Lamp=red") : QStringLiteral("Lamp=green"));
+        log << (lamp == Lamp::Sent      ? QStringLiteral("Lamp=red")
+                : lamp == Lamp::Replied ? QStringLiteral("Lamp=green")
+                                        : QStringLiteral("Lamp=idle"));
     }
     void showTime(const QDateTime& now) override { log << "Time=" + now.toString(Qt::ISODate); }
     void showReading(const ReadingView& reading) override {
@@ -34,6 +36,9 @@ public:
                    .arg(reading.DS_H)
                    .arg(reading.DS_L);
     }
+
+    void showPortLost(const QString& device) override { log << "Lost " + device; }
+    void showPortBack() override { log << "Back"; }
 
     QStringList log;
 };

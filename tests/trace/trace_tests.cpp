@@ -1,5 +1,6 @@
 #include "fixtures/libmodbus_replies.h"
-#include "link/tracing_comm_facility.h"
+#include "link/frame_trace.h"
+#include "link/traffic_tap.h"
 #include "panel/panel_window.h"
 #include "support/fake_comm_facility.h"
 #include "support/fixed_clock.h"
@@ -15,11 +16,17 @@ struct TracedPanel {
     QString text;
     QTextStream out{&text};
     FakeCommFacility comm;
-    TracingCommFacility traced{comm, out};
+    TrafficTap traced{comm};
+    FrameTrace trace{out};
     RecordingMessageSink messages;
     FixedClock clock;
     PortDirectory ports;
     PanelWindow window{traced, messages, clock, ports};
+
+    TracedPanel() {
+        traced.addObserver(trace);
+        window.session().setTrafficObserver(&traced);
+    }
 
     // The lines without their timestamps.
     QStringList lines() const {

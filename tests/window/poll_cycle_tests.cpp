@@ -200,20 +200,29 @@ private slots:
         QVERIFY(f.messages.messages.isEmpty());
     }
 
+    // A lost port stops polling and shows nothing live: the lamp leaves green, the title says
+    // which device was lost. One click of "Begain" then opens and polls again.
     void aLostPortIsToldOnceAndCanBeReopened() {
         PanelFixture f;
         f.openPort();
+        f.deliver(fixtures::ReplyZero);
+        QCOMPARE(f.c.Shape4->fill(), LampGreen);
         f.comm.raise(CommEvent::PortLost);
         f.comm.raise(CommEvent::PortLost);
         QCOMPARE(f.messages.messages.size(), 1);
         QVERIFY(f.messages.messages[0].contains(f.ports.deviceFor(1)));
         QVERIFY(!f.comm.portOpen());
-        QVERIFY(f.window.pollTimer().isActive());
+        QVERIFY(!f.window.pollTimer().isActive());
+        QVERIFY(f.c.Shape4->fill() != LampGreen);
+        QCOMPARE(f.window.windowTitle(), "TIRNO - " + f.ports.deviceFor(1) + " lost");
         f.window.timer1Timer();
         QVERIFY(f.comm.outputs().isEmpty());
 
-        f.click(f.c.Command3);
+        f.click(f.c.Command2);
         QVERIFY(f.comm.portOpen());
+        QVERIFY(f.window.pollTimer().isActive());
+        QCOMPARE(f.window.windowTitle(), "TIRNO");
+        f.comm.log.clear();
         f.window.timer1Timer();
         QCOMPARE(f.comm.outputs(), QStringList({PollAt255}));
         f.comm.raise(CommEvent::PortLost); // a second loss after reopening is told again

@@ -1,18 +1,24 @@
 #pragma once
 
 #include "comm_facility.h"
+#include "traffic_event.h"
 
-#include <QTextStream>
+#include <vector>
 
 namespace tirno {
 
-// Wraps the real facility and writes one line per event to a stream (standard error for
-// `tirno --trace`): a timestamp, TX or RX with the bytes in hex, the reply test's verdict for
-// each input, and the port's opening, closing and errors. It changes nothing it forwards.
-class TracingCommFacility final : public CommFacility {
+// Wraps the real facility and tells its observers (the frame trace, the traffic monitor,
+// the readings log) of every frame and port event, each input with the verdict of
+// judgeInput. It changes nothing it forwards. The panel's own notes on the line reach the
+// same observers through observe().
+class TrafficTap final : public CommFacility, public TrafficObserver {
     Q_OBJECT
 public:
-    TracingCommFacility(CommFacility& inner, QTextStream& out);
+    explicit TrafficTap(CommFacility& inner);
+
+    void addObserver(TrafficObserver& observer) { observers_.push_back(&observer); }
+    // A note of the panel's; the time is filled in when it has none.
+    void observe(const TrafficEvent& event) override;
 
     void setCommPort(const QString& device) override { inner_.setCommPort(device); }
     void setSettings(const QString& settings) override;
@@ -28,19 +34,22 @@ public:
     bool output(std::span<const std::uint8_t> bytes) override;
     std::vector<std::uint8_t> input() override;
     CommEvent commEvent() const override { return inner_.commEvent(); }
-    void setEchoCancel(bool on) override { inner_.setEchoCancel(on); }
+    void setEchoMode(EchoMode mode) override { inner_.setEchoMode(mode); }
+    double characterTimeMs() const override { return inner_.characterTimeMs(); }
     bool deviceAvailable() const override { return inner_.deviceAvailable(); }
     QString device() const override { return inner_.device(); }
     PortError lastError() const override { return inner_.lastError(); }
     QString lastErrorText() const override { return inner_.lastErrorText(); }
 
 private:
-    void traceEvent();
-    void line(const QString& text);
+    void forwardEvent();
+    void forwardEcho(const QByteArray& frame);
+    void tell(TrafficKind kind, std::vector<std::uint8_t> bytes = {}, QString text = {},
+              InputVerdict verdict = {});
 
     CommFacility& inner_;
-    QTextStream& out_;
     QString settings_;
+    std::vector<TrafficObserver*> observers_;
 };
 
 } // namespace tirno

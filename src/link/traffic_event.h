@@ -1,0 +1,46 @@
+#pragma once
+
+// One event on the serial line as the frame trace and the traffic monitor show it: a frame
+// sent or received with its verdict, an echo dropped, the port opening, closing or failing,
+// and the panel's own notes on the line (an echoing line found, a poll without reply, a
+// poll held back because the line was still busy).
+
+#include "protocol/input_verdict.h"
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace tirno {
+
+enum class TrafficKind {
+    Opened,      // text: "DEVICE SETTINGS"
+    OpenFailed,  // text: "DEVICE SETTINGS: reason"
+    Closed,      // text: the device
+    Sent,        // bytes: the frame
+    SendFailed,  // bytes: the frame; text: the reason
+    Received,    // bytes: the input; verdict: what the panel makes of it
+    Echo,        // bytes: a frame sent that came back and was dropped
+    PortLost,    // text: "DEVICE: reason"
+    Overflow,    // the receive buffer was full: bytes were dropped
+    EchoFound,   // text: why the line is known to echo
+    NoReply,     // text: which poll got no valid input
+    PollDelayed, // text: how long and why
+};
+
+struct TrafficEvent {
+    TrafficKind kind;
+    QDateTime time;
+    std::vector<std::uint8_t> bytes;
+    InputVerdict verdict;
+    QString text;
+};
+
+class TrafficObserver {
+public:
+    virtual ~TrafficObserver() = default;
+    virtual void observe(const TrafficEvent& event) = 0;
+};
+
+} // namespace tirno

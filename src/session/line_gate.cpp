@@ -1,0 +1,37 @@
+#include "line_gate.h"
+
+#include <cmath>
+
+namespace tirno {
+namespace {
+
+// The silence before the answer and after it, in characters, as RTU frames them.
+constexpr double SilenceCharacters = 2 * 3.5;
+// The instrument's turnaround and the USB adapter's latency, which no line setting shows.
+constexpr int MarginMs = 5;
+
+} // namespace
+
+LineGate::LineGate() {
+    clock_.start();
+}
+
+int LineGate::cycleMs(std::size_t requestBytes, std::size_t answerBytes, double characterMs) {
+    if (characterMs <= 0) {
+        return 0;
+    }
+    const double characters = static_cast<double>(requestBytes + answerBytes) + SilenceCharacters;
+    return static_cast<int>(std::ceil(characters * characterMs)) + MarginMs;
+}
+
+void LineGate::occupy(std::size_t requestBytes, std::size_t answerBytes, double characterMs) {
+    const int cycle = cycleMs(requestBytes, answerBytes, characterMs);
+    busyUntilMs_ = cycle > 0 ? clock_.elapsed() + cycle : 0;
+}
+
+int LineGate::waitMs() const {
+    const qint64 left = busyUntilMs_ - clock_.elapsed();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+} // namespace tirno

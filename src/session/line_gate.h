@@ -1,0 +1,35 @@
+#pragma once
+
+// Keeps one request outstanding at a time, as a serial-line master must. A request sent
+// while the previous answer can still be on the line collides with it on a 2-wire bus, and
+// frames sent back to back leave the instrument no 3.5-character silence to find where one
+// ends. The gate knows until when the line is busy: a request's own characters, its answer's
+// and the silences around them at the current line settings, plus a margin for the
+// instrument's turnaround and the adapter's latency; or until the answer has come.
+
+#include <QElapsedTimer>
+#include <cstddef>
+
+namespace tirno {
+
+class LineGate {
+public:
+    LineGate();
+
+    // A request of `requestBytes` went out now, answered by `answerBytes`. With no line time
+    // (characterMs 0) the line is never busy.
+    void occupy(std::size_t requestBytes, std::size_t answerBytes, double characterMs);
+    // The answer came: the line is free.
+    void release() { busyUntilMs_ = 0; }
+    // How long from now until the line is free, in ms; 0 when it is.
+    int waitMs() const;
+
+    // The busy time one exchange takes, in whole ms.
+    static int cycleMs(std::size_t requestBytes, std::size_t answerBytes, double characterMs);
+
+private:
+    QElapsedTimer clock_;
+    qint64 busyUntilMs_ = 0;
+};
+
+} // namespace tirno
