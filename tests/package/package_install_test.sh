@@ -61,6 +61,25 @@ sim_help="$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/tirno-sim --help)"
 [[ "$sim_help" == "Usage: tirno-sim "* ]] || fail "/usr/bin/tirno-sim --help printed '$sim_help'"
 panel_help="$(env -u DISPLAY -u WAYLAND_DISPLAY /usr/bin/tirno --help)"
 
+# The installed panel finds the installed simulator beside it in /usr/bin and polls it; when
+# the panel is told to stop, the simulator goes with it.
+trace="$work/demo-trace.log"
+QT_QPA_PLATFORM=offscreen /usr/bin/tirno --demo --trace 2>"$trace" &
+panel=$!
+for _ in $(seq 300); do
+    grep -q " RX .* accepted$" "$trace" && break
+    kill -0 "$panel" 2>/dev/null || break
+    sleep 0.1
+done
+kill -TERM "$panel" 2>/dev/null || true
+wait "$panel" || true
+grep -q " RX .* accepted$" "$trace" || { cat "$trace"; fail "tirno --demo polled no answer"; }
+mapfile -t simulators < <(pgrep -f '^/usr/bin/tirno-sim' || true)
+if [ ${#simulators[@]} -gt 0 ]; then
+    kill "${simulators[@]}"
+    fail "/usr/bin/tirno-sim kept running after the panel stopped"
+fi
+
 for program in tirno tirno-sim; do
     page="/usr/share/man/man1/$program.1.gz"
     [ -f "$page" ] || fail "$page is not installed"
