@@ -19,7 +19,7 @@ if dpkg-query -W -f='${Status}' tirno 2>/dev/null | grep -q "install ok installe
 fi
 
 # Niced, so that the Release build slows the tests running beside it as little as it can.
-package="$(nice -n 10 "$source_dir/scripts/package.sh" "$build_dir" | tail -n 1)"
+package="$(nice -n 10 "$source_dir/scripts/package.sh" "$build_dir")"
 [ "$(basename "$package")" = "tirno_${version}_$(dpkg --print-architecture).deb" ] ||
     fail "scripts/package.sh made '$package'"
 package="$(realpath "$package")"
