@@ -14,7 +14,8 @@ cxx_flags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 linker_flags="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DTIRNO_TESTS=OFF -DTIRNO_MAN_PAGES=ON -DTIRNO_SANITIZE=OFF -DTIRNO_BENCH=OFF \
-    "-DCMAKE_CXX_FLAGS=$cxx_flags" "-DCMAKE_EXE_LINKER_FLAGS=$linker_flags" >/dev/null
+    "-DCMAKE_CXX_FLAGS=$cxx_flags" "-DCMAKE_EXE_LINKER_FLAGS=$linker_flags" \
+    "-DCMAKE_STRIP=$PWD/cmake/strip_as_dh_strip.sh" >/dev/null
 cmake --build "$build_dir" -j"$(nproc)" >&2
 (cd "$build_dir" && cpack -G DEB >&2)
 version="$(sed -n 's/^project(tirno VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
