@@ -1,7 +1,10 @@
 # The Debian 12 packages the build, the program and the tests need; sourced by the scripts.
 build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev libgl-dev)
 runtime_packages=(fonts-wqy-microhei fonts-liberation)
-test_packages=(libgtest-dev libmodbus-dev socat clang libclang-rt-14-dev)
+# What scripts/package.sh and the package test need: man pages from --help, the Depends line
+# from the shared libraries, and the Debian policy check.
+package_packages=(help2man dpkg-dev lintian)
+test_packages=(libgtest-dev libmodbus-dev socat clang libclang-rt-14-dev "${package_packages[@]}")
 # What bench/run.sh needs beyond the tests: Google Benchmark, Xlib for its launcher, the
 # programs it compares the panel with, and the X server it draws on.
 bench_packages=(libbenchmark-dev libmodbus-dev libx11-dev mbpoll cutecom xvfb valgrind)
