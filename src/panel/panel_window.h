@@ -71,6 +71,8 @@ private:
     PanelControls c_;
     QtPollTimer Timer1_;
     PanelSession session_;
+    // The locale's date-and-time form, or a shorter one where that does not fit Text25.
+    QString timeFormat_;
 };
 
 } // namespace tirno

@@ -1,6 +1,7 @@
 #include "activity_lamp.h"
 #include "field_text.h"
 #include "panel_window.h"
+#include "time_format.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -56,7 +57,10 @@ void PanelWindow::showPortBack() {
 
 // The time text changes once a second at most, and an unchanged text is not written again.
 void PanelWindow::showTime(const QDateTime& now) {
-    showText(c_.Text25, QLocale::system().toString(now, QLocale::ShortFormat));
+    if (timeFormat_.isEmpty()) {
+        timeFormat_ = timeFormatThatFits(*c_.Text25, QLocale());
+    }
+    showText(c_.Text25, QLocale().toString(now, timeFormat_));
 }
 
 } // namespace tirno

@@ -9,6 +9,10 @@ namespace tirno::testing {
 class PollCycleTests : public QObject {
     Q_OBJECT
 private slots:
+    // The time texts below are US English ones, whatever the machine's locale.
+    void init() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void cleanup() { QLocale::setDefault(QLocale::system()); }
+
     void aTickPollsCountsLightsRedAndShowsTheTime() {
         PanelFixture f;
         f.openPort();
@@ -17,8 +21,7 @@ private slots:
         QCOMPARE(f.window.counters().OutCount, 1);
         QCOMPARE(f.c.Text35->text(), "1");
         QCOMPARE(f.c.Shape4->fill(), LampRed);
-        QCOMPARE(f.c.Text25->text(),
-                 QLocale::system().toString(f.clock.time, QLocale::ShortFormat));
+        QCOMPARE(f.c.Text25->text(), QLocale().toString(f.clock.time, QLocale::ShortFormat));
     }
 
     void theIntervalComesFromDelayAtEachTick() {
@@ -108,8 +111,7 @@ private slots:
         QCOMPARE(f.window.counters().OutCount, 1);
         QCOMPARE(f.c.Shape4->fill(), LampRed);
         QCOMPARE(f.window.pollTimer().interval(), 250);
-        QCOMPARE(f.c.Text25->text(),
-                 QLocale::system().toString(f.clock.time, QLocale::ShortFormat));
+        QCOMPARE(f.c.Text25->text(), QLocale().toString(f.clock.time, QLocale::ShortFormat));
     }
 
     void aValidReplyIsCountedLitGreenShownAndTheBufferEmptied() {
@@ -198,6 +200,37 @@ private slots:
         QVERIFY(f.comm.waiting.empty());
         QCOMPARE(f.comm.log.filter("Input").size(), 0);
         QVERIFY(f.messages.messages.isEmpty());
+    }
+
+    // The Time field holds the whole date and time in every locale: the locale's own short
+    // form where it fits, a shorter form of it where it does not (the C locale's names the
+    // month and adds the seconds).
+    void theTimeFitsItsFieldInEveryLocale_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<bool>("ownFormFits");
+        QTest::newRow("C") << QLocale::c() << false;
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << true;
+        QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << true;
+        QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << true;
+        QTest::newRow("zh_CN") << QLocale(QLocale::Chinese, QLocale::China) << true;
+        QTest::newRow("ja_JP") << QLocale(QLocale::Japanese, QLocale::Japan) << true;
+        QTest::newRow("fr_FR") << QLocale(QLocale::French, QLocale::France) << true;
+        QTest::newRow("ru_RU") << QLocale(QLocale::Russian, QLocale::Russia) << true;
+    }
+    void theTimeFitsItsFieldInEveryLocale() {
+        QFETCH(QLocale, locale);
+        QFETCH(bool, ownFormFits);
+        QLocale::setDefault(locale);
+        PanelFixture f;
+        f.clock.time = QDateTime(QDate(2026, 9, 28), QTime(23, 58, 58));
+        f.window.timer1Timer();
+        const QString shown = f.c.Text25->text();
+        const int textWidth = QFontMetrics(f.c.Text25->font()).horizontalAdvance(shown);
+        QVERIFY2(textWidth <= f.c.Text25->width() - 8, qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("58")), qPrintable(shown)); // the minutes
+        if (ownFormFits) {
+            QCOMPARE(shown, locale.toString(f.clock.time, QLocale::ShortFormat));
+        }
     }
 
     // A lost port stops polling and shows nothing live: the lamp leaves green, the title says
