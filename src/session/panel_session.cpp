@@ -25,6 +25,7 @@ PanelSession::PanelSession(CommFacility& comm, PollTimer& pollTimer, PanelView& 
           comm, [this] { reopenedByWatch(); },
           [this] { messages_.showMessage(reopenFailedMessage(comm_)); }) {
     deferredPoll_.setSingleShot(true);
+    deferredPoll_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deferredPoll_, &QTimer::timeout, [this] { sendDeferredPoll(); });
 }
 

@@ -19,6 +19,7 @@ WriteTransaction::WriteTransaction(CommFacility& comm, PollTimer& pollTimer, Mes
     : comm_(comm), pollTimer_(pollTimer), messages_(messages), flags_(flags), gate_(gate),
       portFailed_(std::move(portFailed)) {
     spacing_.setSingleShot(true);
+    spacing_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&spacing_, &QTimer::timeout, [this] { sendDue(); });
 }
 

@@ -8,6 +8,7 @@
 #include "support/recording_panel_view.h"
 
 #include <QtTest>
+#include <algorithm>
 
 namespace tirno::testing {
 namespace {
@@ -17,6 +18,15 @@ const QString PollAt255 = QStringLiteral("FF 03 00 14 00 32 91 C5");
 const QString PollAt0 = QStringLiteral("00 03 00 14 00 32 85 CA");
 const QString ClearAt255 = QStringLiteral("FF 06 00 0A 00 0B FD D1");
 const QString Time = QStringLiteral("Time=2026-12-22T09:30:15");
+
+// Records the session's notes on the line.
+struct RecordingTraffic final : TrafficObserver {
+    void observe(const TrafficEvent& event) override { kinds.push_back(event.kind); }
+    std::vector<TrafficKind> kinds;
+    qsizetype count(TrafficKind kind) const {
+        return std::count(kinds.begin(), kinds.end(), kind);
+    }
+};
 
 struct Session {
     FakeCommFacility comm;
@@ -260,6 +270,10 @@ private slots:
             s.session.tuningClear("256");
         } else if (command == "gather") {
             s.session.gather({}, "255");
+        } else if (command == "clear at abc") {
+            s.session.tuningClear("abc");
+        } else if (command == "clear at empty") {
+            s.session.tuningClear("");
         }
         QVERIFY(s.comm.outputs().isEmpty());
         QCOMPARE(s.messages.messages.size(), 1);
@@ -285,6 +299,113 @@ private slots:
 
         s.comm.raise(CommEvent::PortLost);
         QCOMPARE(s.messages.messages.size(), 1);
+    }
+
+    void anExplicitZeroAddressStillBroadcasts() {
+        Session s;
+        s.begin();
+        s.session.tuningClear("0");
+        QCOMPARE(s.comm.outputs().size(), 1);
+        QVERIFY(s.comm.outputs()[0].startsWith("00 06 00 0A 00 0B"));
+        QVERIFY(s.messages.messages.isEmpty());
+    }
+
+    // On a line with time (here 1 ms a character: one poll cycle is about 125 ms) a tick
+    // never sends while the previous poll's reply can still be on the line.
+    void aTickWaitsForTheReplyOrTheLineTime() {
+        Session s;
+        RecordingTraffic traffic;
+        s.session.setTrafficObserver(&traffic);
+        s.comm.characterMs = 1.0;
+        s.begin();
+        s.session.tick("10", "255");
+        QVERIFY(s.comm.outputs().isEmpty());
+        QCOMPARE(traffic.count(TrafficKind::PollDelayed), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(s.comm.outputs(), QStringList{PollAt255}, 1000);
+        QCOMPARE(s.session.counters().OutCount, 1);
+
+        // A reply frees the line at once: the held poll goes out behind it.
+        s.comm.log.clear();
+        s.session.tick("10", "255");
+        QVERIFY(s.comm.outputs().isEmpty());
+        s.deliver(fixtures::ReplyA);
+        QCOMPARE(s.comm.outputs(), QStringList{PollAt255});
+        QCOMPARE(s.session.counters().InCount, 1);
+    }
+
+    // Each write of a command after the first waits for the previous one's line time, so
+    // that an RTU instrument sees each frame end in silence; what follows the last one is as
+    // on a line without time.
+    void writesAreSpacedByTheirLineTime() {
+        Session s;
+        s.comm.characterMs = 1.0;
+        s.begin();
+        s.rangeTicked = true;
+        s.deliver(fixtures::ReplyA); // disarms both refreshes
+        s.comm.log.clear();
+        QElapsedTimer clock;
+        clock.start();
+        s.session.saveSettings({"1000", "0", "3", "1"}, "1");
+        QCOMPARE(s.comm.outputs().size(), 1);
+        QVERIFY(!s.timer.active);
+        QTRY_COMPARE_WITH_TIMEOUT(s.comm.outputs().size(), 5, 2000);
+        // Four gaps of one write and its echo: 16 characters and two silences, and a margin.
+        QVERIFY(clock.elapsed() >= 4 * 23);
+        QCOMPARE(s.comm.outputs().last(), "01 06 00 0A 00 42 29 F9");
+        QVERIFY(s.session.refreshFlags().SettingsRefreshPending);
+        QVERIFY(s.timer.active);
+    }
+
+    void aTickAfterAnUnansweredPollNotesNoReply() {
+        Session s;
+        RecordingTraffic traffic;
+        s.session.setTrafficObserver(&traffic);
+        s.begin();
+        s.session.tick("1000", "255");
+        QCOMPARE(traffic.count(TrafficKind::NoReply), 0);
+        s.session.tick("1000", "255");
+        QCOMPARE(traffic.count(TrafficKind::NoReply), 1);
+        s.deliver(fixtures::ReplyA);
+        s.session.tick("1000", "255");
+        QCOMPARE(traffic.count(TrafficKind::NoReply), 1);
+    }
+
+    void theEchoModeReachesTheFacility() {
+        Session s;
+        QCOMPARE(s.comm.echoMode, EchoMode::Auto);
+        s.session.setEchoMode(EchoMode::On);
+        s.begin();
+        QCOMPARE(s.comm.echoMode, EchoMode::On);
+    }
+
+    // The adapter pulled and put back: polling resumes by itself with the same settings.
+    void aLostDeviceThatReturnsIsReopenedAndPolledAgain() {
+        Session s;
+        s.begin();
+        QVERIFY(s.timer.active);
+        s.comm.present = false;
+        s.comm.raise(CommEvent::PortLost);
+        QVERIFY(!s.timer.active);
+        QVERIFY(s.session.portLost());
+        QTest::qWait(2 * PortWatch::CheckIntervalMs);
+        QVERIFY(!s.comm.portOpen());
+        s.comm.present = true;
+        QTRY_VERIFY_WITH_TIMEOUT(s.comm.portOpen(), 2000);
+        QVERIFY(s.timer.active);
+        QVERIFY(!s.session.portLost());
+        QCOMPARE(s.view.log, QStringList({"Lamp=idle", "Lost /dev/ttyS0", "Back"}));
+        QCOMPARE(s.messages.messages.size(), 1);
+    }
+
+    // A device that never went away failed for another reason; reopening it in a loop
+    // would only flap. The technician reopens it.
+    void aLostDeviceThatStaysIsNotReopenedByItself() {
+        Session s;
+        s.begin();
+        s.comm.raise(CommEvent::PortLost);
+        QTest::qWait(3 * PortWatch::CheckIntervalMs);
+        QVERIFY(!s.comm.portOpen());
+        QCOMPARE(s.comm.log.filter("PortOpen=true").size(), 0);
     }
 
     void aLostPortIsToldOnceEachTimeItWasOpen() {
