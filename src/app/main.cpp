@@ -45,6 +45,15 @@ int main(int argc, char* argv[]) {
     }
     tirno::PortDirectory ports = tirno::startupPortDirectory(options, assignmentsPath);
 
+    // A file that cannot be written is said before anything else starts.
+    QFile traceFile(options.traceFile);
+    if (!options.traceFile.isEmpty() &&
+        !traceFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        std::fprintf(stderr, "tirno: --trace-file: cannot open %s: %s\n",
+                     qPrintable(options.traceFile), qPrintable(traceFile.errorString()));
+        return 2;
+    }
+
     tirno::DisplayGuard displayGuard;
     QApplication app(argc, argv);
     displayGuard.release();
@@ -70,15 +79,9 @@ int main(int argc, char* argv[]) {
         stderrTrace.emplace(traceErr);
         tap.addObserver(*stderrTrace);
     }
-    QFile traceFile(options.traceFile);
     QTextStream traceFileOut(&traceFile);
     std::optional<tirno::FrameTrace> fileTrace;
-    if (!options.traceFile.isEmpty()) {
-        if (!traceFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-            std::fprintf(stderr, "tirno: --trace-file: cannot open %s: %s\n",
-                         qPrintable(options.traceFile), qPrintable(traceFile.errorString()));
-            return 2;
-        }
+    if (traceFile.isOpen()) {
         fileTrace.emplace(traceFileOut);
         tap.addObserver(*fileTrace);
     }

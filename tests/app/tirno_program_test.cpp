@@ -1,4 +1,6 @@
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,6 +50,9 @@ private slots:
     void withoutADisplayItSaysSoInOneLine_data();
     void withoutADisplayItSaysSoInOneLine();
     void portCommandsNeedNoDisplay();
+    void theTraceFileIsAppendedLineByLine();
+    void badTraceFileAndEchoModeAreRefusedAtStart_data();
+    void badTraceFileAndEchoModeAreRefusedAtStart();
 };
 
 void TirnoProgramTest::helpNamesTheProgram() {
@@ -116,6 +121,61 @@ void TirnoProgramTest::portCommandsNeedNoDisplay() {
     QVERIFY2(run.out.startsWith(QStringLiteral("/dev/")) ||
                  run.out == QStringLiteral("No serial ports found.\n"),
              qPrintable(run.out));
+}
+
+// The demo polls its simulated instrument; each run's lines land behind the last run's, and
+// every line is on disk while the panel still runs.
+void TirnoProgramTest::theTraceFileIsAppendedLineByLine() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("trace.txt"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const auto readTrace = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    for (int run = 1; run <= 2; ++run) {
+        QProcess panel;
+        panel.setProcessEnvironment(environment);
+        panel.start(QStringLiteral(TIRNO_PROGRAM),
+                    {QStringLiteral("--demo"), QStringLiteral("--trace-file"), path});
+        QVERIFY(panel.waitForStarted(ProgramMs));
+        QVERIFY2(QTest::qWaitFor([&] { return readTrace().count(" accepted\n") >= run; }, 10000),
+                 qPrintable(readTrace()));
+        panel.terminate();
+        QVERIFY(panel.waitForFinished(ProgramMs));
+    }
+    const QString trace = readTrace();
+    QCOMPARE(trace.count(QStringLiteral(" OPEN ")), 2);
+    QVERIFY(trace.contains(QStringLiteral(" TX FF 03 00 14 00 32 91 C5\n")));
+    for (const QString& line : trace.split('\n', Qt::SkipEmptyParts)) {
+        QVERIFY2(
+            QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} [A-Z])"))
+                .match(line)
+                .hasMatch(),
+            qPrintable(line));
+    }
+}
+
+void TirnoProgramTest::badTraceFileAndEchoModeAreRefusedAtStart_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a trace file in no directory")
+        << QStringList{"--trace-file", "/nonexistent-dir/trace.txt"} << "--trace-file";
+    QTest::newRow("an echo mode that is none") << QStringList{"--echo", "maybe"} << "--echo";
+}
+
+void TirnoProgramTest::badTraceFileAndEchoModeAreRefusedAtStart() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const ProgramRun run = runTirno(environment, arguments);
+    QVERIFY(run.exitedNormally);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TirnoProgramTest)

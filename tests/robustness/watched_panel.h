@@ -22,6 +22,10 @@ public:
     testing::LivePanel& live() { return panel_; }
     const PanelControls& c() const { return panel_.c; }
     PanelTrace& trace();
+    // The trace lines as written, for the lines PanelTrace does not parse.
+    const QString& traceText() const { return traceText_; }
+    // How many trace lines hold `text`.
+    qsizetype traceLinesWith(const QString& text) const { return traceText_.count(text); }
 
     std::int64_t inCount() const { return panel_.window.counters().InCount; }
     std::int64_t outCount() const { return panel_.window.counters().OutCount; }

@@ -1,0 +1,127 @@
+// The lines technicians have: a 2-wire adapter that echoes every request, a slow bus on
+// which a short Delay would collide with the reply in flight or pile up a backlog, and a
+// half-duplex instrument that finds frames by their silences. The panel must take every
+// reply on them, never poll faster than the line, and get every write of a command through.
+
+#include "simulated_instrument.h"
+#include "watched_panel.h"
+
+#include <gtest/gtest.h>
+
+namespace tirno::robustness {
+namespace {
+
+constexpr int WaitMs = 10000;
+
+struct EchoCase {
+    const char* name;
+    EchoMode mode;
+    qsizetype echoFoundLines; // the trace says once that the line was found to echo
+};
+
+std::ostream& operator<<(std::ostream& out, const EchoCase& c) {
+    return out << c.name;
+}
+
+class EchoingAdapter : public ::testing::TestWithParam<EchoCase> {};
+
+TEST_P(EchoingAdapter, EveryReplyBehindTheEchoIsTaken) {
+    const EchoCase& echo = GetParam();
+    SimulatedInstrument sim({"--echo"});
+    WatchedPanel panel(sim.device());
+    panel.live().window.session().setEchoMode(echo.mode);
+    panel.setDelay(QStringLiteral("100"));
+    panel.begain();
+
+    ASSERT_TRUE(panel.waitForInCount(10, WaitMs)) << "In stayed at " << panel.inCount();
+    EXPECT_FALSE(panel.firstDisagreement()) << *panel.firstDisagreement();
+    for (const TracedInput& input : panel.trace().inputs()) {
+        EXPECT_TRUE(input.accepted) << input.verdict;
+    }
+    EXPECT_GE(panel.traceLinesWith(QStringLiteral(" ECHO FF 03 00 14 00 32 91 C5")), 10);
+    EXPECT_EQ(panel.traceLinesWith(QStringLiteral(" ECHO FOUND ")), echo.echoFoundLines);
+    EXPECT_TRUE(panel.live().messages.messages.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EchoingAdapter,
+                         ::testing::Values(EchoCase{"auto", EchoMode::Auto, 1},
+                                           EchoCase{"on", EchoMode::On, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With echo handling off the echo spoils every input: the reason the option exists.
+TEST(EchoingAdapter, WithEchoOffNoReplyPasses) {
+    SimulatedInstrument sim({"--echo"});
+    WatchedPanel panel(sim.device());
+    panel.live().window.session().setEchoMode(EchoMode::Off);
+    panel.setDelay(QStringLiteral("100"));
+    panel.begain();
+    ASSERT_TRUE(panel.waitForOutCount(8, WaitMs));
+    EXPECT_EQ(panel.inCount(), 0);
+    EXPECT_GE(panel.trace().inputs().size(), 5U);
+}
+
+// On a clean line auto finds nothing: no frame is taken for an echo, none is lost.
+TEST(EchoingAdapter, AutoChangesNothingOnALineWithoutEcho) {
+    SimulatedInstrument sim;
+    WatchedPanel panel(sim.device());
+    panel.setDelay(QStringLiteral("20"));
+    panel.begain();
+    ASSERT_TRUE(panel.waitForInCount(20, WaitMs));
+    EXPECT_EQ(panel.traceLinesWith(QStringLiteral(" ECHO")), 0);
+    for (const TracedInput& input : panel.trace().inputs()) {
+        EXPECT_TRUE(input.accepted) << input.verdict;
+    }
+}
+
+// At 9600 baud one poll and its reply take about 118 ms on the line. On a 2-wire bus a poll
+// sent sooner collides with the reply in flight and garbles it.
+TEST(SlowBus, ADelayShorterThanTheLineNeverCollides) {
+    SimulatedInstrument sim({"--baud", "9600", "--duplex", "garble"});
+    WatchedPanel panel(sim.device());
+    panel.setDelay(QStringLiteral("50"));
+    panel.begain();
+    ASSERT_TRUE(panel.waitForInCount(15, WaitMs)) << "In stayed at " << panel.inCount();
+    EXPECT_GE(panel.inCount(), panel.outCount() - 1) << "Out " << panel.outCount();
+    EXPECT_EQ(sim.traffic().spoiledAnswers, 0);
+    EXPECT_GE(panel.traceLinesWith(QStringLiteral(" DELAYED poll held ")), 1);
+    EXPECT_FALSE(panel.firstDisagreement()) << *panel.firstDisagreement();
+}
+
+// An instrument that queues what it hears answers every poll in turn: polled faster than
+// the line, its answers fall ever further behind, and the window shows old values as live.
+// Held to the line's pace there is no backlog: once polling stops, the replies stop.
+TEST(SlowBus, NoBacklogBuildsOnAQueuingInstrument) {
+    SimulatedInstrument sim({"--baud", "9600"});
+    WatchedPanel panel(sim.device());
+    panel.setDelay(QStringLiteral("50"));
+    panel.begain();
+    ASSERT_TRUE(panel.waitForInCount(20, WaitMs));
+    panel.live().window.pollTimer().stop();
+    QTest::qWait(300); // the reply to the last poll
+    const std::size_t inputsAfterStop = panel.trace().inputs().size();
+    QTest::qWait(1000);
+    EXPECT_EQ(panel.trace().inputs().size(), inputsAfterStop) << "replies kept coming";
+}
+
+// A half-duplex instrument that finds where a frame ends by 3.5 characters of silence: the
+// five writes of settings "SAVE" sent back to back would be one bad frame to it.
+TEST(HalfDuplexInstrument, EveryWriteOfASettingsSaveIsApplied) {
+    SimulatedInstrument sim({"--baud", "9600", "--duplex", "half", "--frame-by-silence"});
+    WatchedPanel panel(sim.device());
+    panel.setDelay(QStringLiteral("300"));
+    panel.begain();
+    ASSERT_TRUE(panel.waitForInCount(1, WaitMs));
+    testing::LivePanel& live = panel.live();
+    live.type(live.c.Text7, QStringLiteral("1000"));
+    live.type(live.c.Text8, QStringLiteral("12"));
+    live.type(live.c.Text5, QStringLiteral("4"));
+    live.type(live.c.Text6, QStringLiteral("1"));
+    ASSERT_TRUE(live.clickAfterNextReply(live.c.Command7));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !live.window.refreshFlags().SettingsRefreshPending; },
+                                WaitMs));
+    EXPECT_EQ(live.texts({"Text7", "Text8", "Text5", "Text6"}),
+              QStringList({"1000", "12", "4", "1"}));
+}
+
+} // namespace
+} // namespace tirno::robustness
