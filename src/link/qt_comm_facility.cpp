@@ -86,6 +86,20 @@ bool hungUp(int descriptor) {
     return ::poll(&probe, 1, 0) == 1 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+// Start, data, parity and stop bits at the baud rate; 0 for a text that names no line.
+double characterTimeOf(const QString& settingsText) {
+    const auto settings = parseLineSettings(settingsText);
+    if (!settings || settings->baudRate <= 0) {
+        return 0;
+    }
+    const int parityBits = settings->parity == QSerialPort::NoParity ? 0 : 1;
+    const double stopBits = settings->stopBits == QSerialPort::OneStop          ? 1.0
+                            : settings->stopBits == QSerialPort::OneAndHalfStop ? 1.5
+                                                                                : 2.0;
+    const double bits = 1 + static_cast<int>(settings->dataBits) + parityBits + stopBits;
+    return 1000.0 * bits / settings->baudRate;
+}
+
 } // namespace
 
 QtCommFacility::QtCommFacility(QObject* parent) : CommFacility(parent), port_(this) {
@@ -97,8 +111,10 @@ void QtCommFacility::setCommPort(const QString& device) {
     device_ = device;
 }
 
+// The line time is asked for at every frame; the settings change only at "Begain".
 void QtCommFacility::setSettings(const QString& settings) {
     settings_ = settings;
+    characterTimeMs_ = characterTimeOf(settings);
 }
 
 void QtCommFacility::setInputMode(InputMode) {}
@@ -172,16 +188,7 @@ void QtCommFacility::setEchoMode(EchoMode mode) {
 }
 
 double QtCommFacility::characterTimeMs() const {
-    const auto settings = parseLineSettings(settings_);
-    if (!settings || settings->baudRate <= 0) {
-        return 0;
-    }
-    const int parityBits = settings->parity == QSerialPort::NoParity ? 0 : 1;
-    const double stopBits = settings->stopBits == QSerialPort::OneStop          ? 1.0
-                            : settings->stopBits == QSerialPort::OneAndHalfStop ? 1.5
-                                                                                : 2.0;
-    const double bits = 1 + static_cast<int>(settings->dataBits) + parityBits + stopBits;
-    return 1000.0 * bits / settings->baudRate;
+    return characterTimeMs_;
 }
 
 bool QtCommFacility::deviceAvailable() const {

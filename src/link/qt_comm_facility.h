@@ -101,6 +101,7 @@ private:
     QString device_;
     // Until the panel configures it, the facility holds the panel's start-up line.
     QString settings_ = QStringLiteral("9600,N,8,1");
+    double characterTimeMs_ = 10.0 / 9.6;
     int inputLen_ = 0;
     int inBufferSize_ = 1024;
     int outBufferSize_ = 1024;

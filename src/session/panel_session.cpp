@@ -107,16 +107,16 @@ void PanelSession::receive(bool anyRangeTicked) {
 }
 
 void PanelSession::tuningClear(const QString& addressText) {
-    writes_.sendWriteTransaction(commandWrites(TuningClear), RefreshFlag::None, addressText);
+    write(commandWrites(TuningClear), RefreshFlag::None, addressText);
 }
 
 void PanelSession::tuningReset(const QString& addressText) {
-    writes_.sendWriteTransaction(commandWrites(TuningReset), RefreshFlag::None, addressText);
+    write(commandWrites(TuningReset), RefreshFlag::None, addressText);
 }
 
 void PanelSession::saveSettings(const SettingsTexts& texts, const QString& addressText) {
     const auto writes = settingsSaveWrites(texts.dsHigh, texts.dsLow, texts.baud, texts.address);
-    writes_.sendWriteTransaction(writes, RefreshFlag::Settings, addressText);
+    write(writes, RefreshFlag::Settings, addressText);
 }
 
 // With no range ticked there is no gather code to send: the command register must never
@@ -127,15 +127,22 @@ void PanelSession::gather(const RangeTicks& ranges, const QString& addressText) 
         messages_.showMessage(GatherWithoutRangeMessage);
         return;
     }
-    writes_.sendWriteTransaction(commandWrites(*code), RefreshFlag::Correction, addressText);
+    write(commandWrites(*code), RefreshFlag::Correction, addressText);
 }
 
 void PanelSession::saveCorrection(const CorrectionTexts& texts, const QString& addressText) {
-    writes_.sendWriteTransaction(correctionSaveWrites(texts), RefreshFlag::Settings, addressText);
+    write(correctionSaveWrites(texts), RefreshFlag::Settings, addressText);
 }
 
 void PanelSession::saveAll(const QString& addressText) {
-    writes_.sendWriteTransaction(commandWrites(Store), RefreshFlag::Settings, addressText);
+    write(commandWrites(Store), RefreshFlag::Settings, addressText);
+}
+
+// A poll held back for the line is dropped: the write stops the poll timer, and the poll
+// that follows the command comes one interval after it, as after any write.
+void PanelSession::write(const WriteList& writes, RefreshFlag flag, const QString& addressText) {
+    deferredPoll_.stop();
+    writes_.sendWriteTransaction(writes, flag, addressText);
 }
 
 // The facility keeps this configuration until the next "Begain".
