@@ -1,6 +1,7 @@
 #include "link/line_settings.h"
 #include "link/qt_comm_facility.h"
 #include "session/link_settings.h"
+#include "port_error_names.h"
 #include "pseudo_terminal.h"
 
 #include <QFile>
@@ -20,17 +21,6 @@
 using tirno::PortError;
 using tirno::QtCommFacility;
 using tirno::test::PseudoTerminal;
-
-namespace tirno {
-
-char* toString(PortError error) {
-    static const char* const names[] = {"None", "NoDevice",        "PermissionDenied",
-                                        "Busy", "SettingsRefused", "NoPortSelected",
-                                        "Other"};
-    return qstrdup(names[static_cast<int>(error)]);
-}
-
-} // namespace tirno
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "fixtures/libmodbus_replies.h"
 #include "link/line_settings.h"
 #include "link/qt_comm_facility.h"
+#include "port_error_names.h"
 #include "pseudo_terminal.h"
 #include "session/link_settings.h"
 
@@ -36,13 +37,6 @@ namespace tirno {
 // Readable names in failure messages, found by QTest through argument-dependent lookup.
 char* toString(CommEvent event) {
     return QTest::toString(static_cast<int>(event));
-}
-
-char* toString(PortError error) {
-    static const char* const names[] = {"None", "NoDevice",        "PermissionDenied",
-                                        "Busy", "SettingsRefused", "NoPortSelected",
-                                        "Other"};
-    return qstrdup(names[static_cast<int>(error)]);
 }
 
 } // namespace tirno
