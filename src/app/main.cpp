@@ -11,6 +11,7 @@
 #include "panel/message_box_sink.h"
 #include "panel/panel_window.h"
 #include "port_commands.h"
+#include "screen_fit.h"
 
 #include <QApplication>
 #include <QFile>
@@ -97,7 +98,7 @@ int main(int argc, char* argv[]) {
         window.session().setTrafficObserver(&tap);
     }
     messages.setParent(&window);
-    window.show();
+    const tirno::ScreenFittedWindow shown(window);
     if (options.demo) {
         // The demo starts polling by itself, as if "Begain" had been clicked.
         QTimer::singleShot(0, &window, &tirno::PanelWindow::command2Click);

@@ -4,12 +4,17 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QRawFont>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTextLayout>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace tirno {
@@ -179,6 +184,90 @@ bool rectHoldsColour(const QImage& image, const QRect& rect, const QColor& colou
     return false;
 }
 
+// The rendered image is in device pixels, the layout in the window's own pixels; at a scale
+// factor each window pixel covers `ratio` device pixels across and down. At 1 both are the
+// same pixels.
+QPoint devicePixelAt(QPoint windowPixel, qreal ratio) {
+    return {int(std::floor((windowPixel.x() + 0.5) * ratio)),
+            int(std::floor((windowPixel.y() + 0.5) * ratio))};
+}
+
+QRect devicePixelsOf(const QRect& windowPixels, qreal ratio) {
+    return QRect(QPoint(int(std::floor(windowPixels.left() * ratio)),
+                        int(std::floor(windowPixels.top() * ratio))),
+                 QPoint(int(std::ceil((windowPixels.right() + 1) * ratio)) - 1,
+                        int(std::ceil((windowPixels.bottom() + 1) * ratio)) - 1));
+}
+
+// QLineEdit keeps this many pixels clear on either side of its text, and takes its text for
+// fitting when the rounded advance and a caret's column after it fit in what is left; longer
+// text scrolls out of sight.
+constexpr int LineEditSideMargin = 2;
+constexpr int CaretWidth = 1;
+
+int lineEditRoom(const QLineEdit& field) {
+    QStyleOptionFrame option;
+    option.initFrom(&field);
+    option.rect = field.rect();
+    option.lineWidth = field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field);
+    const QRect contents =
+        field.style()->subElementRect(QStyle::SE_LineEditContents, &option, &field);
+    return contents.marginsRemoved(field.textMargins()).width() - 2 * LineEditSideMargin;
+}
+
+// An editable drop-down shows its text in a line edit without a frame of its own.
+int comboBoxRoom(const QComboBox& box) {
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    option.rect = box.rect();
+    option.editable = true;
+    option.frame = box.hasFrame();
+    const QRect editField = box.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                        QStyle::SC_ComboBoxEditField, &box);
+    return editField.width() - 2 * LineEditSideMargin;
+}
+
+int buttonRoom(const QAbstractButton& button, QStyle::SubElement contents) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    option.rect = button.rect();
+    option.text = button.text();
+    return button.style()->subElementRect(contents, &option, &button).width();
+}
+
+bool editsText(const QWidget& widget) {
+    return qobject_cast<const QLineEdit*>(&widget) || qobject_cast<const QComboBox*>(&widget);
+}
+
+// The width a control leaves its text, in the window's own pixels; past it the text is cut
+// off (or, in a field, scrolled).
+int textRoom(const QWidget& widget) {
+    if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
+        return label->contentsRect().width();
+    }
+    if (const auto* field = qobject_cast<const QLineEdit*>(&widget)) {
+        return lineEditRoom(*field);
+    }
+    if (const auto* box = qobject_cast<const QComboBox*>(&widget)) {
+        return comboBoxRoom(*box);
+    }
+    if (const auto* box = qobject_cast<const QCheckBox*>(&widget)) {
+        return buttonRoom(*box, QStyle::SE_CheckBoxContents);
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(&widget)) {
+        return buttonRoom(*button, QStyle::SE_PushButtonContents);
+    }
+    return 0;
+}
+
+// The width `text` needs in `widget`, in the window's own pixels. Qt scales the layout and
+// the font alike, so at any scale factor this is what the glyphs take at that scale, in the
+// same units as the room.
+qreal textNeed(const QWidget& widget, const QString& text) {
+    const qreal advance = QFontMetricsF(widget.font(), &widget).horizontalAdvance(text);
+    return editsText(widget) ? qRound(advance) + CaretWidth : advance;
+}
+
 class PaintCounter : public QObject {
 public:
     int paints = 0;
@@ -198,6 +287,13 @@ class LookTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The look is checked at whatever scale factor the environment asks Qt for.
+    void theWindowIsDrawnAtTheScaleAskedFor() {
+        const qreal asked = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+        QCOMPARE(rendered_.devicePixelRatio(), asked);
+        QCOMPARE(rendered_.size(), (QSizeF(913, 634) * asked).toSize());
+    }
+
     void everyControlStandsAtItsPlaceWithItsText_data() {
         QTest::addColumn<QString>("className");
         QTest::addColumn<QString>("text");
@@ -365,10 +461,88 @@ private slots:
         QFETCH(QColor, ink);
         const QWidget* widget = panel_.window.findChild<QWidget*>(name);
         QVERIFY(widget != nullptr);
-        QCOMPARE(rendered_.pixelColor(widget->geometry().topLeft() + probe), face);
+        const qreal ratio = rendered_.devicePixelRatio();
+        QCOMPARE(rendered_.pixelColor(devicePixelAt(widget->geometry().topLeft() + probe, ratio)),
+                 face);
         if (ink.isValid()) {
-            QVERIFY(rectHoldsColour(rendered_, widget->geometry(), ink));
+            QVERIFY(rectHoldsColour(rendered_, devicePixelsOf(widget->geometry(), ratio), ink));
         }
+    }
+
+    // Every caption and every field's text at its widest has room in its control at the
+    // scale the test runs at: Qt scales the layout and the fonts alike, yet glyph widths are
+    // rounded and hinted per size, so a tight caption may grow past its control.
+    //
+    // A few texts are cut at 96 dpi already, by the instrument's documented places
+    // themselves; `cutEverywhere` says why. Such a text is expected to be cut at every scale,
+    // and one that comes to fit shows as an unexpected pass.
+    void noTextIsClipped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cutEverywhere");
+        const auto documentedPlaceCuts = [](const char* name) -> QString {
+            if (qstrcmp(name, "Label22") == 0 || qstrcmp(name, "Label32") == 0) {
+                return QStringLiteral("its documented place is narrower than the caption's "
+                                      "advance at its pixel size; widening it would move the "
+                                      "panel's look at 96 dpi");
+            }
+            return {};
+        };
+        for (const ExpectedControl& expected : ExpectedControls) {
+            if (expected.text[0] != '\0') {
+                QTest::newRow(expected.name)
+                    << QString::fromLatin1(expected.name) << QString::fromUtf8(expected.text)
+                    << documentedPlaceCuts(expected.name);
+            }
+        }
+        // What the fields and drop-downs come to show: the widest entry of each drop-down's
+        // list, a register's largest value, a reading in tenths, the counters after a long
+        // session, the latest date and time of a year.
+        const auto row = [](const char* name, const QString& text, const QString& cut = {}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 showing %2").arg(name, text)))
+                << QString::fromLatin1(name) << text << cut;
+        };
+        row("Combo1", QStringLiteral("COM6"));
+        row("Combo2", QStringLiteral("115200"));
+        row("Combo3", QStringLiteral("O"));
+        row("Combo4", QStringLiteral("8"));
+        row("Combo5", QStringLiteral("2"));
+        row("Text1", QStringLiteral("-3276.8"));
+        row("Text18", QStringLiteral("-3276.8"));
+        for (const char* name : {"Text2", "Text3", "Text4", "Text5", "Text6", "Text7", "Text8",
+                                 "Text9", "Text10", "Text11", "Text16"}) {
+            row(name, QStringLiteral("65535"));
+        }
+        row("Text35", QStringLiteral("9999999"));
+        row("Text36", QStringLiteral("9999999"));
+        // The time is shown in the short format of the system's locale.
+        const QDateTime lastMinute(QDate(2026, 12, 31), QTime(23, 59, 59));
+        for (const QLocale& locale : {QLocale(QLocale::Chinese, QLocale::China),
+                                      QLocale(QLocale::English, QLocale::UnitedStates),
+                                      QLocale(QLocale::German, QLocale::Germany)}) {
+            row("Text25", locale.toString(lastMinute, QLocale::ShortFormat));
+        }
+        row("Text25", QLocale::c().toString(lastMinute, QLocale::ShortFormat),
+            QStringLiteral("the C locale's short format spells the month and adds seconds"));
+    }
+
+    void noTextIsClipped() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, cutEverywhere);
+        const QWidget* widget = panel_.window.findChild<QWidget*>(name);
+        QVERIFY(widget != nullptr);
+        const qreal needed = textNeed(*widget, text);
+        const int room = textRoom(*widget);
+        if (!cutEverywhere.isEmpty()) {
+            QEXPECT_FAIL("", qPrintable(cutEverywhere), Continue);
+        }
+        QVERIFY2(needed <= room,
+                 qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3 px at scale %4")
+                                .arg(text)
+                                .arg(needed)
+                                .arg(room)
+                                .arg(widget->devicePixelRatioF())));
     }
 
     void theLampStartsInTheSystemWindowColour() {
@@ -412,15 +586,33 @@ private slots:
             {"left", frame.topLeft(), {0, 1}, frame.height(), colour},
             {"right", frame.topRight(), {0, 1}, frame.height(), rightSideColour},
         };
+        // Scaled, a line stays one device pixel thin on the first device row (or column) of
+        // its window pixel, and its gaps shrink to a device pixel or two while its dashes
+        // grow: one dash still begins about every six window pixels.
+        const qreal ratio = rendered_.devicePixelRatio();
         for (const Side& side : sides) {
+            const QPoint start(int(std::floor(side.from.x() * ratio)),
+                               int(std::floor(side.from.y() * ratio)));
+            const int length = int(std::lround(side.length * ratio));
             int inColour = 0;
-            for (int i = 0; i < side.length; ++i) {
-                inColour += rendered_.pixelColor(side.from + i * side.step) == side.colour;
+            int dashes = 0;
+            bool inDash = false;
+            for (int i = 0; i < length; ++i) {
+                const bool drawn = rendered_.pixelColor(start + i * side.step) == side.colour;
+                dashes += drawn && !inDash;
+                inDash = drawn;
+                inColour += drawn;
             }
             // Dashes with gaps: clearly drawn, yet not a solid line.
-            const double share = double(inColour) / side.length;
-            QVERIFY2(share > 0.4 && share < 0.8,
-                     qPrintable(QStringLiteral("%1 side: %2").arg(side.name).arg(share)));
+            const double share = double(inColour) / length;
+            const QString seen = QStringLiteral("%1 side: %2 drawn in %3 dashes")
+                                     .arg(side.name)
+                                     .arg(share)
+                                     .arg(dashes);
+            QVERIFY2(share > 0.4 && dashes >= side.length / 8, qPrintable(seen));
+            if (ratio == 1) {
+                QVERIFY2(share < 0.8, qPrintable(seen));
+            }
         }
     }
 
