@@ -112,7 +112,10 @@ constexpr std::array Controls = std::to_array<ControlSpec>({
     {"Label19", Unbound, "5:38400", {736, 312, 89, 25}, looks::LegendEntry},
     {"Label21", Unbound, "frequ", {728, 336, 41, 25}, looks::StatusCaption},
     {"Text9", &PanelControls::Text9, "", {776, 336, 65, 22}, looks::StatusWord},
-    {"Label22", Unbound, "mode", {728, 360, 41, 17}, looks::StatusCaption},
+    // Two pixels wider than drawn, like Label32 by one: at their pixel sizes "mode" in bold
+    // italic and "Out" are a little wider than the places given them, and lost their last
+    // column of ink.
+    {"Label22", Unbound, "mode", {728, 360, 43, 17}, looks::StatusCaption},
     {"Text10", &PanelControls::Text10, "", {776, 360, 65, 22}, looks::StatusWord},
     {"Check8", modeBit(7), "AD转换标志", {728, 384, 121, 18}, looks::Flag},
     {"Check7", modeBit(6), "AD校准标志", {728, 400, 121, 18}, looks::Flag},
@@ -143,7 +146,7 @@ constexpr std::array Controls = std::to_array<ControlSpec>({
     {"Command11", &PanelControls::Command11, "SAVE_ALL", {424, 592, 105, 25}, looks::Plain},
 
     // Counters group.
-    {"Label32", Unbound, "Out", {552, 568, 25, 17}, looks::Plain},
+    {"Label32", Unbound, "Out", {552, 568, 26, 17}, looks::Plain},
     {"Label31", Unbound, "In", {640, 568, 17, 17}, looks::Plain},
     {"Label33", Unbound, "Time", {728, 568, 35, 18}, looks::Plain},
     {"Text35", &PanelControls::Text35, "0", {552, 584, 89, 25}, looks::Counter},

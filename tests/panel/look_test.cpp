@@ -1,6 +1,7 @@
 #include "panel/activity_lamp.h"
 #include "panel/dashed_frame.h"
 #include "panel/panel_controls.h"
+#include "panel/time_format.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -103,7 +104,7 @@ constexpr ExpectedControl ExpectedControls[] = {
     {"Label19", Label, "5:38400", {736, 312, 89, 25}},
     {"Label21", Label, "frequ", {728, 336, 41, 25}},
     {"Text9", Field, "", {776, 336, 65, 22}},
-    {"Label22", Label, "mode", {728, 360, 41, 17}},
+    {"Label22", Label, "mode", {728, 360, 43, 17}},
     {"Text10", Field, "", {776, 360, 65, 22}},
     {"Check8", CheckBox, "AD转换标志", {728, 384, 121, 18}},
     {"Check7", CheckBox, "AD校准标志", {728, 400, 121, 18}},
@@ -130,7 +131,7 @@ constexpr ExpectedControl ExpectedControls[] = {
     {"Text16", Field, "0", {344, 560, 97, 26}},
     {"Command10", Button, "SAVE", {448, 560, 81, 25}},
     {"Command11", Button, "SAVE_ALL", {424, 592, 105, 25}},
-    {"Label32", Label, "Out", {552, 568, 25, 17}},
+    {"Label32", Label, "Out", {552, 568, 26, 17}},
     {"Label31", Label, "In", {640, 568, 17, 17}},
     {"Label33", Label, "Time", {728, 568, 35, 18}},
     {"Text35", Field, "0", {552, 584, 89, 25}},
@@ -472,35 +473,23 @@ private slots:
     // Every caption and every field's text at its widest has room in its control at the
     // scale the test runs at: Qt scales the layout and the fonts alike, yet glyph widths are
     // rounded and hinted per size, so a tight caption may grow past its control.
-    //
-    // A few texts are cut at 96 dpi already, by the instrument's documented places
-    // themselves; `cutEverywhere` says why. Such a text is expected to be cut at every scale,
-    // and one that comes to fit shows as an unexpected pass.
     void noTextIsClipped_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("cutEverywhere");
-        const auto documentedPlaceCuts = [](const char* name) -> QString {
-            if (qstrcmp(name, "Label22") == 0 || qstrcmp(name, "Label32") == 0) {
-                return QStringLiteral("its documented place is narrower than the caption's "
-                                      "advance at its pixel size; widening it would move the "
-                                      "panel's look at 96 dpi");
-            }
-            return {};
-        };
+        // For the Time field: the locale whose date and time it shows.
+        QTest::addColumn<QString>("timeLocale");
         for (const ExpectedControl& expected : ExpectedControls) {
             if (expected.text[0] != '\0') {
-                QTest::newRow(expected.name)
-                    << QString::fromLatin1(expected.name) << QString::fromUtf8(expected.text)
-                    << documentedPlaceCuts(expected.name);
+                QTest::newRow(expected.name) << QString::fromLatin1(expected.name)
+                                             << QString::fromUtf8(expected.text) << QString();
             }
         }
         // What the fields and drop-downs come to show: the widest entry of each drop-down's
         // list, a register's largest value, a reading in tenths, the counters after a long
         // session, the latest date and time of a year.
-        const auto row = [](const char* name, const QString& text, const QString& cut = {}) {
+        const auto row = [](const char* name, const QString& text) {
             QTest::newRow(qPrintable(QStringLiteral("%1 showing %2").arg(name, text)))
-                << QString::fromLatin1(name) << text << cut;
+                << QString::fromLatin1(name) << text << QString();
         };
         row("Combo1", QStringLiteral("COM6"));
         row("Combo2", QStringLiteral("115200"));
@@ -515,28 +504,25 @@ private slots:
         }
         row("Text35", QStringLiteral("9999999"));
         row("Text36", QStringLiteral("9999999"));
-        // The time is shown in the short format of the system's locale.
-        const QDateTime lastMinute(QDate(2026, 12, 31), QTime(23, 59, 59));
-        for (const QLocale& locale : {QLocale(QLocale::Chinese, QLocale::China),
-                                      QLocale(QLocale::English, QLocale::UnitedStates),
-                                      QLocale(QLocale::German, QLocale::Germany)}) {
-            row("Text25", locale.toString(lastMinute, QLocale::ShortFormat));
+        for (const char* locale : {"zh_CN", "en_US", "de_DE", "C"}) {
+            QTest::newRow(qPrintable(QStringLiteral("Text25 in the %1 locale").arg(locale)))
+                << QStringLiteral("Text25") << QString() << QString::fromLatin1(locale);
         }
-        row("Text25", QLocale::c().toString(lastMinute, QLocale::ShortFormat),
-            QStringLiteral("the C locale's short format spells the month and adds seconds"));
     }
 
     void noTextIsClipped() {
         QFETCH(QString, name);
         QFETCH(QString, text);
-        QFETCH(QString, cutEverywhere);
+        QFETCH(QString, timeLocale);
         const QWidget* widget = panel_.window.findChild<QWidget*>(name);
         QVERIFY(widget != nullptr);
+        if (!timeLocale.isEmpty()) {
+            const QLocale locale(timeLocale);
+            const QDateTime lastMinute(QDate(2026, 12, 31), QTime(23, 59, 59));
+            text = locale.toString(lastMinute, timeFormatThatFits(*panel_.controls.Text25, locale));
+        }
         const qreal needed = textNeed(*widget, text);
         const int room = textRoom(*widget);
-        if (!cutEverywhere.isEmpty()) {
-            QEXPECT_FAIL("", qPrintable(cutEverywhere), Continue);
-        }
         QVERIFY2(needed <= room,
                  qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3 px at scale %4")
                                 .arg(text)
