@@ -11,6 +11,8 @@
 #include "panel/message_box_sink.h"
 #include "panel/panel_window.h"
 #include "port_commands.h"
+#include "tools/readings_log.h"
+#include "tools/tool_windows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -44,6 +46,17 @@ int main(int argc, char* argv[]) {
                                       QString::fromLatin1(tirno::StableDeviceDirectory));
     }
     tirno::PortDirectory ports = tirno::startupPortDirectory(options, assignmentsPath);
+
+    // Before the application, so that a log that cannot be written is the only thing said.
+    tirno::ReadingsLog readingsLog;
+    if (!options.readingsLog.isEmpty()) {
+        QString error;
+        if (!readingsLog.open(options.readingsLog, error)) {
+            std::fprintf(stderr, "tirno: --log-readings: cannot open %s: %s\n",
+                         qPrintable(options.readingsLog), qPrintable(error));
+            return 2;
+        }
+    }
 
     tirno::DisplayGuard displayGuard;
     QApplication app(argc, argv);
@@ -82,19 +95,27 @@ int main(int argc, char* argv[]) {
         fileTrace.emplace(traceFileOut);
         tap.addObserver(*fileTrace);
     }
-    // Without an observer the tap would only cost a verdict per input.
-    const bool tapped = stderrTrace || fileTrace;
-    tirno::CommFacility& comm = tapped ? static_cast<tirno::CommFacility&>(tap) : serialPort;
+    if (!options.readingsLog.isEmpty()) {
+        tap.addObserver(readingsLog);
+    }
+    // The monitor and the trend may be opened from the window at any time, so the tap always
+    // stands between panel and port; without an observer it costs a verdict per input.
+    tirno::ToolWindows tools(tap);
 
     tirno::MessageBoxSink messages;
     const tirno::SystemClock clock;
-    tirno::PanelWindow window(comm, messages, clock, ports);
+    tirno::PanelWindow window(tap, messages, clock, ports);
     window.session().setEchoMode(options.echo);
-    if (tapped) {
-        window.session().setTrafficObserver(&tap);
-    }
+    window.session().setTrafficObserver(&tap);
+    tools.addShortcutsTo(window);
     messages.setParent(&window);
     window.show();
+    if (options.monitor) {
+        tools.openMonitor();
+    }
+    if (options.trend) {
+        tools.openTrend();
+    }
     if (options.demo) {
         // The demo starts polling by itself, as if "Begain" had been clicked.
         QTimer::singleShot(0, &window, &tirno::PanelWindow::command2Click);
