@@ -72,12 +72,12 @@ QString monitorVerdictName(MonitorVerdict verdict) {
 }
 
 MonitorRow MonitorRow::of(const TrafficEvent& event) {
-    return {event.time.toMSecsSinceEpoch(), event.kind,  verdictOf(event),
-            event.verdict.outcome,          event.bytes, event.text};
+    return {event.time,  event.kind, verdictOf(event), event.verdict.outcome,
+            event.bytes, event.text};
 }
 
 QString MonitorRow::timeText() const {
-    return QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch).toString(QStringLiteral("hh:mm:ss.zzz"));
+    return time.time().toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
 QString MonitorRow::directionText() const {
@@ -95,6 +95,15 @@ QString MonitorRow::directionText() const {
 
 QString MonitorRow::bytesText() const {
     return QString::fromStdString(toHexText(bytes));
+}
+
+QString MonitorRow::shownBytesText() const {
+    if (bytes.size() <= ShownBytes) {
+        return bytesText();
+    }
+    return QStringLiteral("%1 ... (%2 bytes)")
+        .arg(QString::fromStdString(toHexText(std::span(bytes).first(ShownBytes))))
+        .arg(bytes.size());
 }
 
 QString MonitorRow::verdictText() const {

@@ -30,7 +30,9 @@ QString monitorVerdictName(MonitorVerdict verdict);
 // One event as the monitor keeps it: the bytes raw, formatted only when a row is drawn or
 // saved, so that an event costs a copy and no text at 1000 polls a second.
 struct MonitorRow {
-    qint64 msecsSinceEpoch = 0;
+    // Kept as it came: its local fields print without a time-zone lookup, which costs more
+    // than the rest of the row when TZ is unset.
+    QDateTime time;
     TrafficKind kind = TrafficKind::Sent;
     MonitorVerdict verdict = MonitorVerdict::PortEvent;
     InputOutcome outcome = InputOutcome::TooShort; // of a received input
@@ -42,6 +44,10 @@ struct MonitorRow {
     QString timeText() const;      // "hh:mm:ss.zzz", local time
     QString directionText() const; // "TX", "RX", or empty for port events and notes
     QString bytesText() const;     // "FF 03 00 14 00 32 91 C5"
+    // The first ShownBytes bytes, then "... (105 bytes)": a whole reply is wider than the
+    // column, and laying out text that is then elided is most of a repaint's cost.
+    QString shownBytesText() const;
+    static constexpr std::size_t ShownBytes = 24;
     // "accepted", "rejected: CRC", "echo: own frame dropped", "no reply: ...",
     // "port lost: /dev/ttyUSB0: ..."
     QString verdictText() const;

@@ -17,11 +17,13 @@ namespace tirno {
 // The traffic monitor (`tirno --monitor`, Ctrl+M on the panel): a window of its own listing
 // every frame sent and received with its time, direction, bytes and verdict, the newest
 // 10,000 of them, with counts per verdict. Paused, it adds no rows but goes on counting.
-// Rows and counts reach the widgets every 100 ms, not per event.
+// Rows and counts reach the widgets five times a second, not per event: a repaint of a full
+// table takes a few milliseconds, and ten a second would add several percent to the CPU a
+// 1 ms poll costs.
 class TrafficMonitorWindow final : public QWidget, public TrafficObserver {
     Q_OBJECT
 public:
-    static constexpr int PublishIntervalMs = 100;
+    static constexpr int PublishIntervalMs = 200;
 
     explicit TrafficMonitorWindow(QWidget* parent = nullptr);
 

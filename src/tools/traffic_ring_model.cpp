@@ -65,17 +65,23 @@ int TrafficRingModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TrafficRingModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count_) {
+    if (!index.isValid() || index.row() >= count_) {
         return {};
     }
     const MonitorRow& row = rowAt(index.row());
+    if (role == Qt::ToolTipRole && index.column() == Bytes) {
+        return row.bytesText();
+    }
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
     switch (index.column()) {
     case Time:
         return row.timeText();
     case Direction:
         return row.directionText();
     case Bytes:
-        return row.bytesText();
+        return row.shownBytesText();
     case Verdict:
         return row.verdictText();
     default:

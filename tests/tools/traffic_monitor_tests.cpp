@@ -19,9 +19,18 @@ QPushButton* buttonOf(TrafficMonitorWindow& window, const char* name) {
     return window.findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
-QString cell(TrafficMonitorWindow& window, int row, int column) {
+QString cell(TrafficMonitorWindow& window, int row, int column, int role = Qt::DisplayRole) {
     const QAbstractItemModel* model = tableOf(window)->model();
-    return model->data(model->index(row, column)).toString();
+    return model->data(model->index(row, column), role).toString();
+}
+
+// A whole reply is wider than the column: the row shows its first 24 bytes, the tooltip all.
+QString shownBytesOf(const QString& hex) {
+    const QStringList bytes = hex.split(' ', Qt::SkipEmptyParts);
+    if (bytes.size() <= 24) {
+        return hex;
+    }
+    return bytes.mid(0, 24).join(' ') + QStringLiteral(" ... (%1 bytes)").arg(bytes.size());
 }
 
 int rowsShown(TrafficMonitorWindow& window) {
@@ -99,9 +108,19 @@ private slots:
         QCOMPARE(rowsShown(window), 1);
         QCOMPARE(cell(window, 0, TrafficRingModel::Time), QStringLiteral("08:30:15.123"));
         QCOMPARE(cell(window, 0, TrafficRingModel::Direction), direction);
-        QCOMPARE(cell(window, 0, TrafficRingModel::Bytes), bytes);
+        QCOMPARE(cell(window, 0, TrafficRingModel::Bytes), shownBytesOf(bytes));
+        QCOMPARE(cell(window, 0, TrafficRingModel::Bytes, Qt::ToolTipRole), bytes);
         QCOMPARE(cell(window, 0, TrafficRingModel::Verdict), verdict);
         QCOMPARE(window.count(static_cast<MonitorVerdict>(counted)), 1U);
+    }
+
+    void aWholeReplyShowsItsFirst24BytesAndItsLength() {
+        TrafficMonitorWindow window;
+        window.observe(receivedOf(fixtures::ReplyA));
+        window.publish();
+        QCOMPARE(cell(window, 0, TrafficRingModel::Bytes),
+                 QStringLiteral("01 03 64 00 00 30 39 FF FF FF FF 00 01 00 02 00 00 00 00 00 03 "
+                                "00 01 03 ... (105 bytes)"));
     }
 
     void rowsReachTheTableOnlyWhenPublished() {
@@ -197,10 +216,10 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
-    // At 1000 polls a second the window keeps the last ten seconds or so of frames.
+    // At 1000 polls a second (two frames each) the window keeps the last five seconds.
     void fiftyThousandEventsKeepTheNewestTenThousandRows_data() {
         QTest::addColumn<int>("publishEvery");
-        QTest::newRow("published as the timer does, every 200 events") << 200;
+        QTest::newRow("published every 200 events") << 200;
         QTest::newRow("never published until the end (a window long hidden)") << 0;
     }
     void fiftyThousandEventsKeepTheNewestTenThousandRows() {
@@ -215,10 +234,8 @@ private slots:
         }
         window.publish();
         QCOMPARE(rowsShown(window), TrafficRingModel::DefaultCapacity);
-        QCOMPARE(window.model().rowAt(0).msecsSinceEpoch,
-                 moment(Events - 10000).toMSecsSinceEpoch());
-        QCOMPARE(window.model().rowAt(9999).msecsSinceEpoch,
-                 moment(Events - 1).toMSecsSinceEpoch());
+        QCOMPARE(window.model().rowAt(0).time, moment(Events - 10000));
+        QCOMPARE(window.model().rowAt(9999).time, moment(Events - 1));
         QCOMPARE(cell(window, 9999, TrafficRingModel::Time),
                  moment(Events - 1).toString("hh:mm:ss.zzz"));
         QCOMPARE(window.count(MonitorVerdict::Sent), std::uint64_t{Events});
