@@ -92,8 +92,8 @@ private slots:
             const QDateTime time = QDateTime::fromString(f[0], Qt::ISODateWithMs);
             QVERIFY2(time.isValid() && f[0].contains(QLatin1Char('.')), qPrintable(f[0]));
             QVERIFY(qAbs(time.secsTo(QDateTime::currentDateTime())) < 60);
-            QCOMPARE(f[1],
-                     QStringLiteral("255")); // the panel starts at Address 255, always answered
+            // The panel starts at Address 255, which the simulator always answers.
+            QCOMPARE(f[1], QStringLiteral("255"));
             const double display = f[2].toDouble();
             QVERIFY2(display > 1234.5 - 2.4 && display < 1234.5 + 2.4, qPrintable(f[2]));
             QVERIFY2(f[2].indexOf(QLatin1Char('.')) == f[2].size() - 2, qPrintable(f[2]));
