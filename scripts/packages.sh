@@ -1,6 +1,7 @@
 # The Debian 12 packages the build, the program and the tests need; sourced by the scripts.
-build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev libgl-dev)
-runtime_packages=(fonts-wqy-microhei fonts-liberation)
+# Qt Charts' CMake package needs Qt OpenGL's, which Debian ships in libqt6opengl6-dev.
+build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev)
+runtime_packages=(libqt6charts6 fonts-wqy-microhei fonts-liberation)
 # What scripts/package.sh and the package test need: man pages from --help, the Depends line
 # from the shared libraries, and the Debian policy check.
 package_packages=(help2man dpkg-dev lintian)

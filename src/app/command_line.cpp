@@ -75,6 +75,19 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("trace-file"),
         QStringLiteral("Append the frame trace to FILE, one line per event, flushed at once."),
         QStringLiteral("FILE"));
+    const QCommandLineOption monitor(
+        QStringLiteral("monitor"),
+        QStringLiteral("Open the traffic monitor at start: every frame with its time, bytes and "
+                       "verdict, and counts per verdict (Ctrl+M on the panel opens it too)."));
+    const QCommandLineOption trend(
+        QStringLiteral("trend"),
+        QStringLiteral("Open the trend at start: the display value and AD_TOTO over the last 1, "
+                       "10 or 60 minutes (Ctrl+T on the panel opens it too)."));
+    const QCommandLineOption logReadings(
+        QStringLiteral("log-readings"),
+        QStringLiteral("Append one CSV record per accepted reply to FILE (UTF-8, a header of the "
+                       "window's captions when the file is new), flushed at once."),
+        QStringLiteral("FILE"));
     const QCommandLineOption echo(
         QStringLiteral("echo"),
         QStringLiteral("Whether the line echoes what the panel sends, as many 2-wire RS-485 "
@@ -93,8 +106,8 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("unassign"),
         QStringLiteral("Remove the stored assignment of COMN, and exit. Repeatable."),
         QStringLiteral("N"));
-    parser.addOptions(
-        {help, version, com, listPorts, assign, unassign, demo, trace, traceFile, echo});
+    parser.addOptions({help, version, com, listPorts, assign, unassign, demo, trace, traceFile,
+                       monitor, trend, logReadings, echo});
 
     if (!parser.parse(arguments)) {
         print(stderr, QStringLiteral("tirno: %1\nTry 'tirno --help'.\n").arg(parser.errorText()));
@@ -147,6 +160,9 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     options.demo = parser.isSet(demo);
     options.trace = parser.isSet(trace);
     options.traceFile = parser.value(traceFile);
+    options.monitor = parser.isSet(monitor);
+    options.trend = parser.isSet(trend);
+    options.readingsLog = parser.value(logReadings);
     const auto echoMode = echoModeNamed(parser.value(echo));
     if (!echoMode) {
         print(stderr, QStringLiteral("tirno: --echo expects auto, on or off, not '%1'\n")

@@ -19,6 +19,9 @@ struct CommandLine {
     bool demo = false;      // start the simulated instrument, map COM1 to it and start polling
     bool trace = false;     // one line per frame and port event on standard error
     QString traceFile;      // the same lines appended to this file, when set
+    bool monitor = false;   // open the traffic monitor at start
+    bool trend = false;     // open the trend at start
+    QString readingsLog;    // one CSV record per accepted reply appended to this file, when set
     EchoMode echo = EchoMode::Auto;
 
     // --assign, --unassign and --list-ports do their work and exit; the panel does not start.

@@ -12,6 +12,8 @@
 #include "panel/panel_window.h"
 #include "port_commands.h"
 #include "screen_fit.h"
+#include "tools/readings_log.h"
+#include "tools/tool_windows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -46,13 +48,22 @@ int main(int argc, char* argv[]) {
     }
     tirno::PortDirectory ports = tirno::startupPortDirectory(options, assignmentsPath);
 
-    // A file that cannot be written is said before anything else starts.
+    // Files that cannot be written are said before anything else starts.
     QFile traceFile(options.traceFile);
     if (!options.traceFile.isEmpty() &&
         !traceFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
         std::fprintf(stderr, "tirno: --trace-file: cannot open %s: %s\n",
                      qPrintable(options.traceFile), qPrintable(traceFile.errorString()));
         return 2;
+    }
+    tirno::ReadingsLog readingsLog;
+    if (!options.readingsLog.isEmpty()) {
+        QString error;
+        if (!readingsLog.open(options.readingsLog, error)) {
+            std::fprintf(stderr, "tirno: --log-readings: cannot open %s: %s\n",
+                         qPrintable(options.readingsLog), qPrintable(error));
+            return 2;
+        }
     }
 
     tirno::DisplayGuard displayGuard;
@@ -86,19 +97,27 @@ int main(int argc, char* argv[]) {
         fileTrace.emplace(traceFileOut);
         tap.addObserver(*fileTrace);
     }
-    // Without an observer the tap would only cost a verdict per input.
-    const bool tapped = stderrTrace || fileTrace;
-    tirno::CommFacility& comm = tapped ? static_cast<tirno::CommFacility&>(tap) : serialPort;
+    if (!options.readingsLog.isEmpty()) {
+        tap.addObserver(readingsLog);
+    }
+    // The monitor and the trend may be opened from the window at any time, so the tap always
+    // stands between panel and port; without an observer it costs a branch per frame.
+    tirno::ToolWindows tools(tap);
 
     tirno::MessageBoxSink messages;
     const tirno::SystemClock clock;
-    tirno::PanelWindow window(comm, messages, clock, ports);
+    tirno::PanelWindow window(tap, messages, clock, ports);
     window.session().setEchoMode(options.echo);
-    if (tapped) {
-        window.session().setTrafficObserver(&tap);
-    }
+    window.session().setTrafficObserver(&tap);
+    tools.addShortcutsTo(window);
     messages.setParent(&window);
     const tirno::ScreenFittedWindow shown(window);
+    if (options.monitor) {
+        tools.openMonitor();
+    }
+    if (options.trend) {
+        tools.openTrend();
+    }
     if (options.demo) {
         // The demo starts polling by itself, as if "Begain" had been clicked.
         QTimer::singleShot(0, &window, &tirno::PanelWindow::command2Click);

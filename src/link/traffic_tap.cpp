@@ -13,7 +13,11 @@ TrafficTap::TrafficTap(CommFacility& inner) : inner_(inner) {
     });
 }
 
+// Until a tool is opened nobody listens, and the tap costs a branch per frame.
 void TrafficTap::observe(const TrafficEvent& event) {
+    if (observers_.empty()) {
+        return;
+    }
     TrafficEvent stamped = event;
     if (!stamped.time.isValid()) {
         stamped.time = QDateTime::currentDateTime();
@@ -45,6 +49,9 @@ void TrafficTap::setPortOpen(bool open) {
 
 bool TrafficTap::output(std::span<const std::uint8_t> bytes) {
     const bool queued = inner_.output(bytes);
+    if (observers_.empty()) {
+        return queued;
+    }
     std::vector<std::uint8_t> frame(bytes.begin(), bytes.end());
     if (queued) {
         tell(TrafficKind::Sent, std::move(frame));
@@ -56,7 +63,9 @@ bool TrafficTap::output(std::span<const std::uint8_t> bytes) {
 
 std::vector<std::uint8_t> TrafficTap::input() {
     auto bytes = inner_.input();
-    tell(TrafficKind::Received, bytes, {}, judgeInput(bytes));
+    if (!observers_.empty()) {
+        tell(TrafficKind::Received, bytes, {}, judgeInput(bytes));
+    }
     return bytes;
 }
 
@@ -83,6 +92,9 @@ void TrafficTap::forwardEcho(const QByteArray& frame) {
 
 void TrafficTap::tell(TrafficKind kind, std::vector<std::uint8_t> bytes, QString text,
                       InputVerdict verdict) {
+    if (observers_.empty()) {
+        return;
+    }
     observe({kind, QDateTime::currentDateTime(), std::move(bytes), std::move(verdict),
              std::move(text)});
 }

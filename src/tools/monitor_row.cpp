@@ -1,0 +1,139 @@
+#include "monitor_row.h"
+
+#include "protocol/hex_text.h"
+
+namespace tirno {
+namespace {
+
+MonitorVerdict verdictOf(const TrafficEvent& event) {
+    switch (event.kind) {
+    case TrafficKind::Sent:
+        return MonitorVerdict::Sent;
+    case TrafficKind::SendFailed:
+        return MonitorVerdict::SendFailed;
+    case TrafficKind::Echo:
+        return MonitorVerdict::Echo;
+    case TrafficKind::NoReply:
+        return MonitorVerdict::NoReply;
+    case TrafficKind::Received:
+        switch (event.verdict.outcome) {
+        case InputOutcome::Accepted:
+            return MonitorVerdict::Accepted;
+        case InputOutcome::WrongFunction:
+            return MonitorVerdict::RejectedFunction;
+        case InputOutcome::BadCrc:
+            return MonitorVerdict::RejectedCrc;
+        case InputOutcome::TooShort:
+        case InputOutcome::TooShortToDecode:
+            return MonitorVerdict::RejectedShort;
+        }
+        break;
+    case TrafficKind::Opened:
+    case TrafficKind::OpenFailed:
+    case TrafficKind::Closed:
+    case TrafficKind::PortLost:
+    case TrafficKind::Overflow:
+    case TrafficKind::EchoFound:
+    case TrafficKind::PollDelayed:
+        break;
+    }
+    return MonitorVerdict::PortEvent;
+}
+
+QString withText(const char* what, const QString& text) {
+    return text.isEmpty() ? QString::fromLatin1(what)
+                          : QStringLiteral("%1: %2").arg(QLatin1String(what), text);
+}
+
+} // namespace
+
+QString monitorVerdictName(MonitorVerdict verdict) {
+    switch (verdict) {
+    case MonitorVerdict::Sent:
+        return QStringLiteral("sent");
+    case MonitorVerdict::SendFailed:
+        return QStringLiteral("send failed");
+    case MonitorVerdict::Accepted:
+        return QStringLiteral("accepted");
+    case MonitorVerdict::RejectedFunction:
+        return QStringLiteral("rejected: function");
+    case MonitorVerdict::RejectedCrc:
+        return QStringLiteral("rejected: CRC");
+    case MonitorVerdict::RejectedShort:
+        return QStringLiteral("rejected: too short");
+    case MonitorVerdict::Echo:
+        return QStringLiteral("echo");
+    case MonitorVerdict::NoReply:
+        return QStringLiteral("no reply");
+    case MonitorVerdict::PortEvent:
+        break;
+    }
+    return QStringLiteral("port events");
+}
+
+MonitorRow MonitorRow::of(const TrafficEvent& event) {
+    return {event.time,  event.kind, verdictOf(event), event.verdict.outcome,
+            event.bytes, event.text};
+}
+
+QString MonitorRow::timeText() const {
+    return time.time().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+QString MonitorRow::directionText() const {
+    switch (kind) {
+    case TrafficKind::Sent:
+    case TrafficKind::SendFailed:
+        return QStringLiteral("TX");
+    case TrafficKind::Received:
+    case TrafficKind::Echo:
+        return QStringLiteral("RX");
+    default:
+        return {};
+    }
+}
+
+QString MonitorRow::bytesText() const {
+    return QString::fromStdString(toHexText(bytes));
+}
+
+QString MonitorRow::shownBytesText() const {
+    if (bytes.size() <= ShownBytes) {
+        return bytesText();
+    }
+    return QStringLiteral("%1 ... (%2 bytes)")
+        .arg(QString::fromStdString(toHexText(std::span(bytes).first(ShownBytes))))
+        .arg(bytes.size());
+}
+
+QString MonitorRow::verdictText() const {
+    switch (kind) {
+    case TrafficKind::Sent:
+        return QStringLiteral("sent");
+    case TrafficKind::SendFailed:
+        return withText("send failed", text);
+    case TrafficKind::Received:
+        return QString::fromStdString(describeVerdict({outcome, std::nullopt}, bytes));
+    case TrafficKind::Echo:
+        return QStringLiteral("echo: own frame dropped");
+    case TrafficKind::NoReply:
+        return withText("no reply", text);
+    case TrafficKind::Opened:
+        return withText("port opened", text);
+    case TrafficKind::OpenFailed:
+        return withText("open failed", text);
+    case TrafficKind::Closed:
+        return withText("port closed", text);
+    case TrafficKind::PortLost:
+        return withText("port lost", text);
+    case TrafficKind::Overflow:
+        return QStringLiteral("receive buffer full: bytes dropped");
+    case TrafficKind::EchoFound:
+        return withText("echo found", text);
+    case TrafficKind::PollDelayed:
+        return withText("poll delayed", text);
+    }
+    return {};
+}
+
+} // namespace tirno

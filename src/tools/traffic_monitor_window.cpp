@@ -1,0 +1,145 @@
+#include "traffic_monitor_window.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+namespace tirno {
+
+TrafficMonitorWindow::TrafficMonitorWindow(QWidget* parent)
+    : QWidget(parent), table_(new QTableView(this)),
+      pause_(new QPushButton(QStringLiteral("Pause"), this)), countsLabel_(new QLabel(this)) {
+    setWindowTitle(QStringLiteral("TIRNO traffic monitor"));
+    // The panel's window decides when the program ends; this one only closes itself.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(900, 500);
+
+    table_->setObjectName(QStringLiteral("monitorTable"));
+    table_->setModel(&model_);
+    table_->verticalHeader()->hide();
+    // Fixed row heights let the view place 10,000 rows without measuring any.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setColumnWidth(TrafficRingModel::Time, 100);
+    table_->setColumnWidth(TrafficRingModel::Direction, 40);
+    table_->setColumnWidth(TrafficRingModel::Bytes, 420);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setWordWrap(false);
+
+    pause_->setObjectName(QStringLiteral("monitorPause"));
+    pause_->setCheckable(true);
+    pause_->setToolTip(QStringLiteral("Stop adding rows; the counts go on."));
+    auto* clear = new QPushButton(QStringLiteral("Clear"), this);
+    clear->setObjectName(QStringLiteral("monitorClear"));
+    auto* save = new QPushButton(QStringLiteral("Save..."), this);
+    save->setObjectName(QStringLiteral("monitorSave"));
+    countsLabel_->setObjectName(QStringLiteral("monitorCounts"));
+    countsLabel_->setText(countsText());
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(pause_);
+    buttons->addWidget(clear);
+    buttons->addWidget(save);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(table_);
+    layout->addWidget(countsLabel_);
+
+    connect(clear, &QPushButton::clicked, this, &TrafficMonitorWindow::clearAll);
+    connect(save, &QPushButton::clicked, this, &TrafficMonitorWindow::saveAs);
+    publishTimer_.setSingleShot(true);
+    publishTimer_.setInterval(PublishIntervalMs);
+    connect(&publishTimer_, &QTimer::timeout, this, &TrafficMonitorWindow::publish);
+}
+
+void TrafficMonitorWindow::observe(const TrafficEvent& event) {
+    MonitorRow row = MonitorRow::of(event);
+    ++counts_[static_cast<std::size_t>(row.verdict)];
+    countsChanged_ = true;
+    if (!pause_->isChecked()) {
+        model_.append(std::move(row));
+    }
+    if (!publishTimer_.isActive()) {
+        publishTimer_.start();
+    }
+}
+
+void TrafficMonitorWindow::publish() {
+    if (model_.hasHeldRows()) {
+        const QScrollBar* bar = table_->verticalScrollBar();
+        const bool following = bar->value() == bar->maximum();
+        model_.publish();
+        if (following) {
+            table_->scrollToBottom();
+        }
+    }
+    if (countsChanged_) {
+        countsLabel_->setText(countsText());
+        countsChanged_ = false;
+    }
+}
+
+QString TrafficMonitorWindow::countsText() const {
+    QStringList parts;
+    for (std::size_t i = 0; i < MonitorVerdictCount; ++i) {
+        parts << QStringLiteral("%1 %2")
+                     .arg(monitorVerdictName(static_cast<MonitorVerdict>(i)))
+                     .arg(counts_[i]);
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+bool TrafficMonitorWindow::saveTo(const QString& path, QString& error) const {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        error = file.errorString();
+        return false;
+    }
+    QTextStream out(&file);
+    out << "time\tdirection\tbytes\tverdict\n";
+    for (int i = 0; i < model_.rowCount(); ++i) {
+        const MonitorRow& row = model_.rowAt(i);
+        out << row.time.toString(Qt::ISODateWithMs) << '\t' << row.directionText() << '\t'
+            << row.bytesText() << '\t' << row.verdictText() << '\n';
+    }
+    out << "counts: " << countsText() << '\n';
+    out.flush();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TrafficMonitorWindow::clearAll() {
+    model_.clear();
+    counts_ = {};
+    countsChanged_ = true;
+    publish();
+}
+
+void TrafficMonitorWindow::saveAs() {
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save the traffic"), QStringLiteral("tirno-traffic.txt"),
+        QStringLiteral("Text (*.txt);;All files (*)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    QString error;
+    if (!saveTo(path, error)) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Cannot save to %1: %2").arg(path, error));
+    }
+}
+
+} // namespace tirno
