@@ -103,7 +103,10 @@ TEST(SimOptions, EveryDuplexModeByName) {
     for (const auto& [name, mode] : modes) {
         EXPECT_EQ(parsed({"--duplex", name}).duplex, mode) << name;
         EXPECT_EQ(nameOf(mode), name);
-        EXPECT_NE(usageText().find("'" + std::string(name) + "'"), std::string::npos) << name;
+        // Built piece by piece: GCC 12 at -O3 takes "'" + name for an overlapping copy.
+        std::string quoted(1, '\'');
+        quoted.append(name).push_back('\'');
+        EXPECT_NE(usageText().find(quoted), std::string::npos) << name;
     }
 }
 
