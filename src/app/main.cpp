@@ -11,6 +11,7 @@
 #include "panel/message_box_sink.h"
 #include "panel/panel_window.h"
 #include "port_commands.h"
+#include "quit_on_signals.h"
 #include "screen_fit.h"
 #include "tools/readings_log.h"
 #include "tools/tool_windows.h"
@@ -69,6 +70,7 @@ int main(int argc, char* argv[]) {
     tirno::DisplayGuard displayGuard;
     QApplication app(argc, argv);
     displayGuard.release();
+    const tirno::QuitOnSignals quitOnSignals;
     QApplication::setApplicationName(QStringLiteral("tirno"));
     QApplication::setApplicationVersion(QStringLiteral(TIRNO_VERSION));
 

@@ -1,3 +1,5 @@
+#include "link/serial_lock_file.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -51,6 +53,7 @@ private slots:
     void withoutADisplayItSaysSoInOneLine();
     void portCommandsNeedNoDisplay();
     void theTraceFileIsAppendedLineByLine();
+    void endedBySigtermItLeavesNoLockBehind();
     void badTraceFileAndEchoModeAreRefusedAtStart_data();
     void badTraceFileAndEchoModeAreRefusedAtStart();
 };
@@ -156,6 +159,40 @@ void TirnoProgramTest::theTraceFileIsAppendedLineByLine() {
                 .hasMatch(),
             qPrintable(line));
     }
+}
+
+// A logout or a killed terminal ends the panel as closing its window does: the port is
+// closed and QSerialPort's lock file goes with it, so the next user of the device is not
+// turned away by a stale lock.
+void TirnoProgramTest::endedBySigtermItLeavesNoLockBehind() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString tracePath = dir.filePath(QStringLiteral("trace.txt"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess panel;
+    panel.setProcessEnvironment(environment);
+    panel.start(QStringLiteral(TIRNO_PROGRAM),
+                {QStringLiteral("--demo"), QStringLiteral("--trace-file"), tracePath});
+    QVERIFY(panel.waitForStarted(ProgramMs));
+    QString device;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            QFile trace(tracePath);
+            const QString text =
+                trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
+            const auto opened = QRegularExpression(QStringLiteral(" OPEN (\\S+) ")).match(text);
+            device = opened.captured(1);
+            return text.contains(QStringLiteral(" accepted"));
+        },
+        10000));
+    const QString lockFile = tirno::serialLockFilePath(device);
+    QVERIFY2(QFile::exists(lockFile), qPrintable(lockFile));
+    panel.terminate();
+    QVERIFY(panel.waitForFinished(ProgramMs));
+    QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(panel.exitCode(), 0);
+    QVERIFY2(!QFile::exists(lockFile), qPrintable(lockFile));
 }
 
 void TirnoProgramTest::badTraceFileAndEchoModeAreRefusedAtStart_data() {
