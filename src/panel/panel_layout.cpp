@@ -2,9 +2,9 @@
 #include "control_table.h"
 #include "dashed_frame.h"
 #include "paint/check_box_style.h"
+#include "paint/deferred_field_layout.h"
 #include "paint/field_panel_style.h"
 #include "paint/frame_pacer.h"
-#include "paint/unseen_field_text.h"
 #include "panel_controls.h"
 #include "panel_style.h"
 
@@ -53,8 +53,8 @@ void addGroupFrame(const GroupFrameSpec& spec, QWidget& window) {
 // what lies beneath it from Qt (the panel, a group frame, the edge of a neighbouring caption),
 // which then needs no repaint, and its frame can be copied from the field style's pixmap. A
 // field without a colour of its own fills with the panel's grey, which is what shows around
-// its frame anyway. The style is the window's last child, so it outlives every field. While
-// nobody can see the window, the fields lay out no text.
+// its frame anyway. The style is the window's last child, so it outlives every field. A
+// field written on every poll lays out its text only when the window is drawn.
 void drawFieldsCheaply(QWidget& window) {
     auto* style = new FieldPanelStyle;
     style->setParent(&window);
@@ -66,7 +66,7 @@ void drawFieldsCheaply(QWidget& window) {
         }
         field->setStyle(style);
     }
-    new UnseenFieldText(window, fields);
+    new DeferredFieldLayout(window, fields);
 }
 
 // The flag boxes follow the mode word on every poll; each box only ever shows a few

@@ -1,0 +1,61 @@
+#include "deferred_field_layout.h"
+
+#include <QEvent>
+#include <QLineEdit>
+
+namespace tirno {
+namespace {
+
+// Marks a field whose layout waits for its drawing: only such a field is ever made silent.
+constexpr const char* DefersLayout = "tirnoDefersLayout";
+
+bool silent(const QLineEdit& field) {
+    return field.echoMode() == QLineEdit::NoEcho;
+}
+
+} // namespace
+
+DeferredFieldLayout::DeferredFieldLayout(QWidget& window, const QList<QLineEdit*>& fields)
+    : QObject(&window), window_(window) {
+    for (QLineEdit* field : fields) {
+        if (field->echoMode() == QLineEdit::Normal) {
+            field->setProperty(DefersLayout, true);
+            field->installEventFilter(this);
+            fields_.append(field);
+        }
+    }
+    window.installEventFilter(this);
+}
+
+void DeferredFieldLayout::holdLayout(QLineEdit& field) {
+    if (!silent(field) && field.property(DefersLayout).toBool()) {
+        field.setEchoMode(QLineEdit::NoEcho);
+    }
+}
+
+// The window is drawn on an update request that Qt delivers, and painted whole when shown.
+// A field painted on its own (exposed, grabbed) echoes before that paint.
+bool DeferredFieldLayout::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &window_) {
+        if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Show) {
+            echoAll();
+        }
+    } else if (event->type() == QEvent::Paint) {
+        echo(*static_cast<QLineEdit*>(watched));
+    }
+    return false;
+}
+
+void DeferredFieldLayout::echoAll() {
+    for (QLineEdit* field : fields_) {
+        echo(*field);
+    }
+}
+
+void DeferredFieldLayout::echo(QLineEdit& field) {
+    if (silent(field)) {
+        field.setEchoMode(QLineEdit::Normal);
+    }
+}
+
+} // namespace tirno
