@@ -3,8 +3,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
+#include <algorithm>
 
 namespace tirno {
+namespace {
+
+constexpr std::chrono::milliseconds DrawingAllowance{1};
+
+} // namespace
 
 FramePacer::FramePacer(QWidget& window, std::chrono::nanoseconds frame)
     : QObject(&window), window_(window), frame_(frame) {
@@ -22,15 +28,19 @@ bool FramePacer::eventFilter(QObject* watched, QEvent* event) {
     }
     const auto sinceDrawn =
         sinceDrawn_.isValid() ? std::chrono::nanoseconds(sinceDrawn_.nsecsElapsed()) : frame_;
-    if (drawingHeld_ || sinceDrawn >= frame_) {
+    const bool quiet = sinceDrawn >= frame_;
+    if (drawingHeld_ || quiet || spareDrawing_) {
+        spareDrawing_ = quiet && !drawingHeld_;
         held_.stop();
         sinceDrawn_.start();
         return false;
     }
-    // The timer counts whole milliseconds; rounding down keeps a held change within the
-    // frame when the timer fires a little late.
+    // The timer counts whole milliseconds and may fire a little late, and drawing takes its
+    // own time: the held drawing starts early enough to be on the screen within the frame.
     if (!held_.isActive()) {
-        held_.start(std::chrono::floor<std::chrono::milliseconds>(frame_ - sinceDrawn));
+        const auto wait =
+            std::chrono::floor<std::chrono::milliseconds>(frame_ - sinceDrawn) - DrawingAllowance;
+        held_.start(std::max(wait, std::chrono::milliseconds(0)));
     }
     return true;
 }

@@ -9,15 +9,17 @@ class QWidget;
 
 namespace tirno {
 
-// Draws the window at most once per screen frame. A poll changes the lamp twice (red with the
-// request, green with the reply) and the counters and readings once, and each drawing costs
-// a paint, a copy to the display server and a round trip to it; at Delay 10 that was two
-// drawings per poll, more than three times what a 60 Hz screen can show.
+// Draws the window at most once per screen frame while it changes faster than that. A poll
+// changes the lamp twice (red with the request, green with the reply) and the counters and
+// readings once, and each drawing costs a paint, a copy to the display server and a round
+// trip to it; at Delay 10 that was two drawings per poll, more than three times what a 60 Hz
+// screen can show.
 //
-// The pacer holds the window's update requests: one that comes a frame or more after the
-// last drawing is let through at once, so a reply after a quiet frame is drawn at once; a
-// sooner one is drawn when the frame since the last drawing is over, together with whatever
-// else changed meanwhile. Nothing the window shows is then older than a frame.
+// The pacer holds the window's update requests. After a frame without drawing, the next two
+// are let through at once, so that a request and the reply that follows it within the frame
+// are each on the screen at once, as without the pacer; any later one is drawn when a frame
+// has passed since the last drawing, together with whatever else changed meanwhile. Nothing
+// the window shows is then older than a frame.
 class FramePacer : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +40,7 @@ private:
     QElapsedTimer sinceDrawn_;
     QTimer held_;
     bool drawingHeld_ = false;
+    bool spareDrawing_ = false;
 };
 
 } // namespace tirno
