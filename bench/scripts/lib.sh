@@ -6,7 +6,7 @@ BENCH_TABLE="${BENCH_TABLE:-/dev/null}"
 STARTED_PIDS=()
 SIM_PID=""
 SIM_DEVICE=""
-XVFB_PID=""
+XVFB_PID="${XVFB_PID:-}"
 
 stop_started() {
     for pid in "${STARTED_PIDS[@]}"; do
