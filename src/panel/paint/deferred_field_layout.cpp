@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QWindow>
 
 namespace tirno {
 namespace {
@@ -33,11 +34,15 @@ void DeferredFieldLayout::holdLayout(QLineEdit& field) {
     }
 }
 
-// The window is drawn on an update request that Qt delivers, and painted whole when shown.
-// A field painted on its own (exposed, grabbed) echoes before that paint.
+// The window is drawn whole when shown, and on an update request that Qt delivers unless it
+// is minimised or covered (not exposed), when Qt draws nothing. A field painted on its own
+// (exposed again, grabbed) echoes before that paint.
 bool DeferredFieldLayout::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_) {
-        if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Show) {
+        const QWindow* handle = window_.windowHandle();
+        const bool drawn =
+            event->type() == QEvent::UpdateRequest && handle != nullptr && handle->isExposed();
+        if (drawn || event->type() == QEvent::Show) {
             echoAll();
         }
     } else if (event->type() == QEvent::Paint) {

@@ -22,8 +22,8 @@ class DeferredFieldLayout : public QObject {
     Q_OBJECT
 public:
     // Defers the layout of `fields` (those of `window` that echo their text); a child of
-    // `window`, which it must see before Qt draws it: create it before anything else that
-    // filters the window's update requests.
+    // `window`. Create it before the frame pacer: the filter installed last runs first, so
+    // this one then sees only the update requests the pacer lets through to be drawn.
     DeferredFieldLayout(QWidget& window, const QList<QLineEdit*>& fields);
 
     // To be called just before `field` takes a new text: a field that defers its layout then
