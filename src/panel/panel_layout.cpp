@@ -53,8 +53,9 @@ void addGroupFrame(const GroupFrameSpec& spec, QWidget& window) {
 // what lies beneath it from Qt (the panel, a group frame, the edge of a neighbouring caption),
 // which then needs no repaint, and its frame can be copied from the field style's pixmap. A
 // field without a colour of its own fills with the panel's grey, which is what shows around
-// its frame anyway. The style is the window's last child, so it outlives every field. A
-// field written on every poll lays out its text only when the window is drawn.
+// its frame anyway. The style is a child of the window created after every field, so it
+// outlives them. A field written on every poll lays out its text only when the window is
+// drawn.
 void drawFieldsCheaply(QWidget& window) {
     auto* style = new FieldPanelStyle;
     style->setParent(&window);

@@ -52,8 +52,10 @@ bool DeferredFieldLayout::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DeferredFieldLayout::echoAll() {
-    for (QLineEdit* field : fields_) {
-        echo(*field);
+    for (const QPointer<QLineEdit>& field : fields_) {
+        if (field != nullptr) {
+            echo(*field);
+        }
     }
 }
 

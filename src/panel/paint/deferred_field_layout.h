@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 class QLineEdit;
 class QWidget;
@@ -38,7 +39,8 @@ private:
     static void echo(QLineEdit& field);
 
     QWidget& window_;
-    QList<QLineEdit*> fields_;
+    // Guarded: the window deletes its fields before this, its later child.
+    QList<QPointer<QLineEdit>> fields_;
 };
 
 } // namespace tirno
