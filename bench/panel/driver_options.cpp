@@ -9,10 +9,11 @@ namespace {
 constexpr const char* Usage =
     "Usage: tirno-bench-panel [--device DEV] [--delay MS] [--address A] [--warmup N]\n"
     "                         [--polls N] [--seconds S] [--resident-at N,N,...]\n"
-    "                         [--count-paints] [--hidden]\n"
+    "                         [--count-paints] [--hidden] [--x-server-pid PID]\n"
     "Shows the real panel, sets Delay and Address, clicks \"Begain\" and prints the CPU time,\n"
-    "wall time and counts of a window of N valid replies. Without --device it polls a reply\n"
-    "responder on a new pseudo-terminal and also prints the reply-to-display latency.\n";
+    "wall time and counts of a window of N valid replies (and the X server's CPU time over it,\n"
+    "given its PID). Without --device it polls a reply responder on a new pseudo-terminal and\n"
+    "also prints the latency from each reply to its fields written and to its drawing.\n";
 
 std::optional<long> number(const QString& text) {
     bool ok = false;
@@ -56,6 +57,10 @@ std::optional<DriverOptions> parseDriverOptions(const QStringList& arguments) {
             options.polls = count.value_or(0);
         } else if (name == QLatin1String("--seconds")) {
             options.seconds = value.toDouble(&usable);
+        } else if (name == QLatin1String("--x-server-pid")) {
+            const auto pid = number(value);
+            usable = pid.has_value() && *pid > 0;
+            options.xServerPid = pid.value_or(0);
         } else if (name == QLatin1String("--resident-at")) {
             for (const QString& part : value.split(QLatin1Char(','))) {
                 const auto count = number(part);

@@ -24,6 +24,9 @@ struct DriverOptions {
     std::vector<long> residentAt;
     // Count the paint events of each widget in the window (costs a filter on every event).
     bool countPaints = false;
+    // The X server's process, whose CPU time over the measured window is printed beside the
+    // panel's; 0: not measured.
+    long xServerPid = 0;
     // Never show the window, so nothing is drawn: what polling costs without the drawing.
     bool hidden = false;
 };

@@ -1,11 +1,11 @@
 // tirno-bench-panel: the real panel window over the real QSerialPort facility, driven through
 // its controls for one measured poll run (see poll_run.h and driver_options.h).
 
+#include "drawing_application.h"
 #include "driver_options.h"
 #include "link/qt_comm_facility.h"
 #include "poll_run.h"
 
-#include <QApplication>
 #include <cstdio>
 
 namespace {
@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
         options->device = QString::fromStdString(responder->device());
     }
 
-    QApplication app(argc, argv);
+    tirno::bench::DrawingApplication app(argc, argv);
     tirno::QtCommFacility serialPort;
     std::optional<tirno::bench::StampingCommFacility> stamped;
     if (responder) {
@@ -59,6 +59,9 @@ int main(int argc, char* argv[]) {
 
     tirno::bench::PollRun run(window, comm, *options, stamped ? &*stamped : nullptr,
                               responder ? &*responder : nullptr);
+    if (responder) {
+        app.setAfterDrawing([&run] { run.afterDrawing(); });
+    }
     QTimer::singleShot(0, &run, &tirno::bench::PollRun::begin);
     const int status = QApplication::exec();
     run.printFigures();

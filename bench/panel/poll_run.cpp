@@ -30,6 +30,7 @@ PollRun::PollRun(PanelWindow& window, CommFacility& comm, const DriverOptions& o
     deadline_.setTimerType(Qt::PreciseTimer);
     connect(&deadline_, &QTimer::timeout, this, &PollRun::closeWindow);
     latencyMicroseconds_.reserve(static_cast<std::size_t>(options.polls));
+    drawnLatencyMicroseconds_.reserve(static_cast<std::size_t>(options.polls));
     if (options.countPaints) {
         QCoreApplication::instance()->installEventFilter(&paintCounter_);
     }
@@ -72,14 +73,26 @@ void PollRun::afterEvent() {
         const auto written = responder_->writtenAt(*stamps_->lastSequence());
         latencyMicroseconds_.push_back(
             std::chrono::duration<double, std::micro>(stamps_->lastEmptiedAt() - written).count());
+        writtenNotDrawn_.push_back(written);
     }
     if (in - opened_->counters.InCount >= options_.polls) {
         closeWindow();
     }
 }
 
+void PollRun::afterDrawing() {
+    const auto drawn = SteadyClock::now();
+    for (const auto written : writtenNotDrawn_) {
+        drawnLatencyMicroseconds_.push_back(
+            std::chrono::duration<double, std::micro>(drawn - written).count());
+    }
+    writtenNotDrawn_.clear();
+}
+
 PollRun::Mark PollRun::mark() const {
-    return {SteadyClock::now(), processCpuTime(), window_.counters()};
+    const double xServer =
+        options_.xServerPid > 0 ? otherProcessCpuSeconds(options_.xServerPid) : 0.0;
+    return {SteadyClock::now(), processCpuTime(), window_.counters(), xServer};
 }
 
 void PollRun::openWindow() {
@@ -121,21 +134,27 @@ void PollRun::printFigures() const {
     std::printf("cpu_us_per_valid %.2f\n", valid > 0 ? (user + system) * 1e6 / double(valid) : 0.0);
     std::printf("cpu_percent %.3f\n", wall > 0 ? 100 * (user + system) / wall : 0.0);
     std::printf("wakeups %ld\n", closed_->cpu.voluntarySwitches - opened_->cpu.voluntarySwitches);
-    printLatency();
+    if (options_.xServerPid > 0) {
+        const double xServer = closed_->xServerSeconds - opened_->xServerSeconds;
+        std::printf("x_server_cpu_us_per_valid %.2f\n",
+                    valid > 0 ? xServer * 1e6 / double(valid) : 0.0);
+    }
+    printLatency("latency", latencyMicroseconds_);
+    printLatency("drawn_latency", drawnLatencyMicroseconds_);
     for (const auto& [widget, paints] : paintCounter_.paints()) {
         std::printf("paints_per_valid_%s %.3f\n", qPrintable(widget),
                     valid > 0 ? double(paints) / double(valid) : 0.0);
     }
 }
 
-void PollRun::printLatency() const {
-    if (latencyMicroseconds_.empty()) {
+void PollRun::printLatency(const char* name, const std::vector<double>& samples) const {
+    if (samples.empty()) {
         return;
     }
-    std::printf("latency_samples %zu\n", latencyMicroseconds_.size());
-    std::printf("latency_us_p50 %.1f\n", percentile(latencyMicroseconds_, 0.50));
-    std::printf("latency_us_p99 %.1f\n", percentile(latencyMicroseconds_, 0.99));
-    std::printf("latency_us_max %.1f\n", percentile(latencyMicroseconds_, 1.0));
+    std::printf("%s_samples %zu\n", name, samples.size());
+    std::printf("%s_us_p50 %.1f\n", name, percentile(samples, 0.50));
+    std::printf("%s_us_p99 %.1f\n", name, percentile(samples, 0.99));
+    std::printf("%s_us_max %.1f\n", name, percentile(samples, 1.0));
 }
 
 } // namespace tirno::bench

@@ -20,7 +20,8 @@ namespace tirno::bench {
 //
 // It watches the panel only from outside: after each of the facility's events (its handler
 // runs after the panel's) it reads the In count the panel shows. With a responder and a
-// stamping facility it also takes one latency sample per valid reply in the window.
+// stamping facility it also takes two latency samples per valid reply in the window: to its
+// fields written, and to the first drawing of the window after it.
 class PollRun : public QObject {
     Q_OBJECT
 public:
@@ -28,6 +29,8 @@ public:
             const StampingCommFacility* stamps, const ReplyResponder* responder);
 
     void begin();
+    // The window has been drawn: every reply accepted since the last drawing is on screen.
+    void afterDrawing();
     // The figures as "name value" lines on standard output.
     void printFigures() const;
 
@@ -36,13 +39,14 @@ private:
         SteadyClock::time_point at;
         CpuTime cpu;
         PollCounters counters;
+        double xServerSeconds = 0;
     };
 
     void afterEvent();
     Mark mark() const;
     void openWindow();
     void closeWindow();
-    void printLatency() const;
+    void printLatency(const char* name, const std::vector<double>& samples) const;
 
     PanelWindow& window_;
     const DriverOptions& options_;
@@ -55,6 +59,8 @@ private:
     std::optional<Mark> closed_;
     std::vector<std::pair<long, std::int64_t>> residentKiB_;
     std::vector<double> latencyMicroseconds_;
+    std::vector<SteadyClock::time_point> writtenNotDrawn_;
+    std::vector<double> drawnLatencyMicroseconds_;
 };
 
 } // namespace tirno::bench

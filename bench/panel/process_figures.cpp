@@ -19,6 +19,15 @@ CpuTime processCpuTime() {
     return {seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_nvcsw};
 }
 
+// The first field of /proc/PID/schedstat: nanoseconds on a CPU, finer than the clock ticks
+// of /proc/PID/stat, which a few seconds of a mostly idle server would round away.
+double otherProcessCpuSeconds(long pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/schedstat");
+    long long nanoseconds = 0;
+    file >> nanoseconds;
+    return static_cast<double>(nanoseconds) / 1e9;
+}
+
 std::int64_t residentKiB() {
     std::ifstream status("/proc/self/status");
     std::string key;

@@ -16,6 +16,10 @@ struct CpuTime {
 // All threads of this process (getrusage), so Qt's X connection thread counts too.
 CpuTime processCpuTime();
 
+// CPU seconds the main thread of another process (the X server, which draws on it) has used
+// so far, from /proc/PID/schedstat; 0 when it cannot be read.
+double otherProcessCpuSeconds(long pid);
+
 // VmRSS from /proc/self/status, in KiB; 0 when it cannot be read.
 std::int64_t residentKiB();
 

@@ -6,6 +6,7 @@ BENCH_TABLE="${BENCH_TABLE:-/dev/null}"
 STARTED_PIDS=()
 SIM_PID=""
 SIM_DEVICE=""
+XVFB_PID="${XVFB_PID:-}"
 
 stop_started() {
     for pid in "${STARTED_PIDS[@]}"; do
@@ -20,12 +21,13 @@ start_display() {
     local n=90
     while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    STARTED_PIDS+=($!)
+    XVFB_PID=$!
+    STARTED_PIDS+=("$XVFB_PID")
     for _ in $(seq 100); do
         [ -e "/tmp/.X11-unix/X$n" ] && break
         sleep 0.05
     done
-    export DISPLAY=":$n" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
+    export XVFB_PID DISPLAY=":$n" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}"
     mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 }
 
@@ -57,3 +59,11 @@ row() { printf '%s\t%s\t%s\n' "$1" "$2" "${3:-}" >>"$BENCH_TABLE"; }
 
 # calc EXPRESSION: floating-point arithmetic (awk), e.g. calc "2 * 3.5".
 calc() { awk "BEGIN { printf \"%.4g\", $1 }"; }
+
+# target NAME VALUE LIMIT UNIT: a "met"/"missed" row for a target "VALUE <= LIMIT".
+target() {
+    local verdict=missed
+    awk "BEGIN { exit !($2 <= $3) }" && verdict=met
+    row "target: $1" "$2$4" "limit $3$4: $verdict"
+    echo "target: $1: $2$4 (limit $3$4): $verdict"
+}

@@ -31,3 +31,6 @@ row "start-up to mapped, tirno" "${tirno_map} ms" "$(calc "$tirno_map / $cutecom
 row "RSS after start, tirno" "${tirno_rss} KiB" "$(calc "$tirno_rss / $cutecom_rss")x cutecom (${cutecom_rss} KiB); target <= 1x"
 row "idle CPU, port closed, timer stopped" "${idle_cpu}%" "over ${IDLE} s, ${idle_wake} wake-ups/s; target < 0.1%"
 rm -rf "$work"
+target "start-up to mapped, tirno / cutecom" "$(calc "$tirno_map / $cutecom_map")" 1 x
+target "RSS after start, tirno / cutecom" "$(calc "$tirno_rss / $cutecom_rss")" 1 x
+target "idle CPU, port closed, timer stopped" "$idle_cpu" 0.1 "% of a core"

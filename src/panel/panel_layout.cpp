@@ -1,8 +1,10 @@
 #include "activity_lamp.h"
-#include "check_box_style.h"
 #include "control_table.h"
 #include "dashed_frame.h"
-#include "field_panel_style.h"
+#include "paint/check_box_style.h"
+#include "paint/deferred_field_layout.h"
+#include "paint/field_panel_style.h"
+#include "paint/frame_pacer.h"
 #include "panel_controls.h"
 #include "panel_style.h"
 
@@ -67,17 +69,21 @@ void addGroupFrame(const GroupFrameSpec& spec, QWidget& window) {
 // what lies beneath it from Qt (the panel, a group frame, the edge of a neighbouring caption),
 // which then needs no repaint, and its frame can be copied from the field style's pixmap. A
 // field without a colour of its own fills with the panel's grey, which is what shows around
-// its frame anyway. The style is the window's last child, so it outlives every field.
+// its frame anyway. The style is a child of the window created after every field, so it
+// outlives them. A field written on every poll lays out its text only when the window is
+// drawn.
 void drawFieldsCheaply(QWidget& window) {
     auto* style = new FieldPanelStyle;
     style->setParent(&window);
-    for (QLineEdit* field : window.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+    const QList<QLineEdit*> fields = window.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+    for (QLineEdit* field : fields) {
         if (!field->autoFillBackground()) {
             field->setBackgroundRole(QPalette::Window);
             field->setAutoFillBackground(true);
         }
         field->setStyle(style);
     }
+    new DeferredFieldLayout(window, fields);
 }
 
 // The flag boxes follow the mode word on every poll; each box only ever shows a few
@@ -89,6 +95,12 @@ void drawCheckBoxesCheaply(QWidget& window) {
     for (QCheckBox* box : window.findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly)) {
         box->setStyle(style);
     }
+}
+
+// A poll changes the window twice, faster than a screen shows it at short Delays: the window
+// is drawn at most once per screen frame, and at once after a frame without drawing.
+void drawAtMostOncePerFrame(QWidget& window) {
+    new FramePacer(window);
 }
 
 } // namespace
@@ -113,6 +125,7 @@ PanelControls buildPanelControls(QWidget& window) {
     }
     drawFieldsCheaply(window);
     drawCheckBoxesCheaply(window);
+    drawAtMostOncePerFrame(window);
 
     return controls;
 }

@@ -1,5 +1,6 @@
 #include "panel/activity_lamp.h"
 #include "panel/dashed_frame.h"
+#include "panel/paint/frame_pacer.h"
 #include "panel/panel_controls.h"
 #include "panel/time_format.h"
 
@@ -669,14 +670,16 @@ private slots:
         PaintCounter counter;
         lamp.installEventFilter(&counter);
 
+        // The window draws at most once per screen frame: a repaint asked for is drawn
+        // within the next one, so two frames without a paint mean none was asked for.
+        const int twoFrames = 2 * int(FramePacer::ScreenFrame.count() / 1'000'000) + 1;
         lamp.setFill(lamp.fill());
-        QCoreApplication::processEvents();
+        QTest::qWait(twoFrames);
         QCOMPARE(counter.paints, 0);
 
         lamp.setFill(Red);
-        QCoreApplication::processEvents();
         QCOMPARE(lamp.fill(), Red);
-        QVERIFY(counter.paints > 0);
+        QTRY_VERIFY(counter.paints > 0);
     }
 
 private:

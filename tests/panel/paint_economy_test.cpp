@@ -4,6 +4,9 @@
 #include "panel/activity_lamp.h"
 #include "panel/control_table.h"
 #include "panel/dashed_frame.h"
+#include "panel/field_text.h"
+#include "panel/paint/frame_pacer.h"
+#include "panel/paint/picture_cache.h"
 #include "panel/panel_controls.h"
 #include "panel/panel_style.h"
 
@@ -12,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTest>
+#include <functional>
 
 namespace tirno {
 namespace {
@@ -32,6 +36,44 @@ QImage renderedFrame(QWidget& frame, const QRect& part) {
     image.fill(Qt::transparent);
     frame.render(&image, part.topLeft(), part, QWidget::RenderFlags());
     return image;
+}
+
+// A top-level window whose one child counts its paints.
+struct PacedWindow {
+    explicit PacedWindow(std::chrono::milliseconds frame) : pacer(window, frame) {
+        window.resize(200, 100);
+        child.setGeometry(10, 10, 50, 50);
+        child.installEventFilter(&counter);
+    }
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    };
+
+    // What Qt draws at once: the update requests already posted.
+    int paintsAfterChange() {
+        child.update();
+        QCoreApplication::sendPostedEvents();
+        return counter.paints;
+    }
+
+    QWidget window;
+    QWidget child{&window};
+    PaintCounter counter;
+    FramePacer pacer;
+};
+
+// The field as it looks written directly, laid out at once, with the text it holds.
+QImage writtenDirectly(QLineEdit& field) {
+    const QString text = field.text();
+    field.clear();
+    field.setText(text);
+    field.setCursorPosition(0);
+    return rendered(field);
 }
 
 } // namespace
@@ -128,6 +170,113 @@ private slots:
             QCOMPARE(partial.copy(part), whole.copy(part));
         }
         QVERIFY(whole.copy(edge) != QImage(edge.size(), whole.format()));
+    }
+
+    // One picture per key: asked again, the cache copies; any part of the key that differs
+    // draws anew, and a full cache starts over rather than grow.
+    void aPictureIsDrawnOncePerKey() {
+        PictureKey base;
+        base.text = QStringLiteral("AD");
+        base.width = 20;
+        base.height = 10;
+        base.background = qRgb(192, 192, 192);
+        const std::vector<std::pair<const char*, std::function<void(PictureKey&)>>> changes{
+            {"caption", [](PictureKey& k) { k.text = QStringLiteral("SIN3"); }},
+            {"font", [](PictureKey& k) { k.font.setPixelSize(31); }},
+            {"width", [](PictureKey& k) { k.width = 21; }},
+            {"height", [](PictureKey& k) { k.height = 11; }},
+            {"pixel ratio", [](PictureKey& k) { k.ratio = 2; }},
+            {"state", [](PictureKey& k) { k.state = 1; }},
+            {"line width", [](PictureKey& k) { k.lineWidth = 2; }},
+            {"palette", [](PictureKey& k) { k.palette = 7; }},
+            {"background", [](PictureKey& k) { k.background = qRgb(255, 255, 192); }},
+            {"direction", [](PictureKey& k) { k.direction = 1; }},
+        };
+        PictureCache cache(changes.size() + 1);
+        int drawings = 0;
+        const auto draw = [&](QPainter& painter) {
+            ++drawings;
+            painter.fillRect(2, 2, 4, 4, Qt::black);
+        };
+        const QImage first = cache.picture(base, draw).toImage();
+        QCOMPARE(first.size(), QSize(20, 10));
+        QCOMPARE(first.pixelColor(0, 0), QColor(192, 192, 192));
+        QCOMPARE(first.pixelColor(3, 3), QColor(Qt::black));
+        QCOMPARE(cache.picture(base, draw).toImage(), first);
+        QCOMPARE(drawings, 1);
+        for (const auto& [name, change] : changes) {
+            PictureKey other = base;
+            change(other);
+            const int before = drawings;
+            cache.picture(other, draw);
+            QVERIFY2(drawings == before + 1, name);
+            cache.picture(other, draw);
+            QVERIFY2(drawings == before + 1, name);
+        }
+        cache.picture(base, draw);
+        QCOMPARE(drawings, int(changes.size()) + 1);
+        PictureKey oneTooMany = base;
+        oneTooMany.state = 99;
+        cache.picture(oneTooMany, draw);
+        cache.picture(base, draw);
+        QCOMPARE(drawings, int(changes.size()) + 3);
+    }
+
+    // After a frame without drawing, a change and the next are drawn at once (a request and
+    // its reply); a third within the frame waits for it, and everything that changed while
+    // it waited is drawn once. A long frame keeps the test from racing the clock.
+    void theWindowIsDrawnAtMostOncePerFrameOnceItChangesFast() {
+        PacedWindow paced(std::chrono::milliseconds(400));
+        paced.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&paced.window));
+        QTest::qWait(450);
+        const int shown = paced.counter.paints;
+        QCOMPARE(paced.paintsAfterChange(), shown + 1);
+        QCOMPARE(paced.paintsAfterChange(), shown + 2);
+        QCOMPARE(paced.paintsAfterChange(), shown + 2);
+        QCOMPARE(paced.paintsAfterChange(), shown + 2);
+        QTRY_COMPARE(paced.counter.paints, shown + 3);
+        QTest::qWait(450);
+        QCOMPARE(paced.counter.paints, shown + 3);
+    }
+
+    // A field the poll writes while nobody sees the window keeps its text but lays none out;
+    // drawn, it shows exactly what a field given that text directly shows.
+    void aFieldWrittenUnseenLaysOutNothingUntilDrawn() {
+        BuiltPanel panel;
+        for (QLineEdit* field :
+             {panel.controls.Text36, panel.controls.Text1, panel.controls.Text2}) {
+            for (const char* text : {"1234", "-5.6", "4294967295"}) {
+                showText(field, QString::fromLatin1(text));
+                QCOMPARE(field->text(), QString::fromLatin1(text));
+                QVERIFY2(field->displayText().isEmpty(), qPrintable(field->objectName()));
+            }
+            const QImage drawn = rendered(*field);
+            QCOMPARE(field->displayText(), field->text());
+            QVERIFY2(drawn == writtenDirectly(*field), qPrintable(field->objectName()));
+        }
+    }
+
+    // Written faster than the window is drawn, a shown field draws its last text.
+    void aShownFieldDrawsItsLastText() {
+        BuiltPanel panel;
+        panel.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel.window));
+        QLineEdit& field = *panel.controls.Text35;
+        for (int out = 1; out <= 50; ++out) {
+            showText(&field, QString::number(out));
+        }
+        QTRY_COMPARE(field.displayText(), QStringLiteral("50"));
+        const QImage drawn = rendered(field);
+        QCOMPARE(drawn, writtenDirectly(field));
+    }
+
+    // Only the panel's own fields defer their layout; any other field is written as usual.
+    void aFieldOutsideThePanelLaysOutAtOnce() {
+        QLineEdit field;
+        showText(&field, QStringLiteral("12"));
+        QCOMPARE(field.displayText(), QStringLiteral("12"));
+        QCOMPARE(field.echoMode(), QLineEdit::Normal);
     }
 };
 

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QFont>
-#include <QPixmap>
+#include "picture_cache.h"
+
 #include <QProxyStyle>
-#include <QString>
-#include <map>
-#include <tuple>
 
 namespace tirno {
 
@@ -24,11 +21,10 @@ public:
                      const QWidget* widget = nullptr) const override;
 
 private:
-    using Key = std::tuple<QString, QFont, int, int, qreal, int, qint64, QRgb, int>;
-
     const QPixmap& pictureFor(const QStyleOption& option, const QWidget& widget, qreal ratio) const;
 
-    mutable std::map<Key, QPixmap> pictures_;
+    // Thirteen boxes in two states, and a few more while one has the focus or the pointer.
+    mutable PictureCache pictures_{128};
 };
 
 } // namespace tirno

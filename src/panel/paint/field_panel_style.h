@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QPixmap>
+#include "picture_cache.h"
+
 #include <QProxyStyle>
-#include <map>
-#include <tuple>
 
 namespace tirno {
 
@@ -22,11 +21,10 @@ public:
                        const QWidget* widget = nullptr) const override;
 
 private:
-    using Key = std::tuple<int, int, qreal, int, int, qint64, QRgb, int>;
-
     const QPixmap& panelFor(const QStyleOption& option, const QWidget& widget, qreal ratio) const;
 
-    mutable std::map<Key, QPixmap> panels_;
+    // The sizes, states and palettes a field's frame can show are few.
+    mutable PictureCache panels_{64};
 };
 
 } // namespace tirno
