@@ -14,6 +14,12 @@ installed_packages() {
 
 [ "$(id -u)" -eq 0 ] || skip "installing the package needs root"
 command -v apt-get >/dev/null && command -v dpkg >/dev/null || skip "no apt-get and dpkg here"
+# One run at a time on this machine, also from two build trees: each compares the machine's
+# packages before and after, and removes what it pulled in.
+exec 9>/tmp/tirno-package-install-test.lock
+flock 9
+# Waits for apt and dpkg run by anything else, rather than failing at once.
+apt_get() { apt_get -o DPkg::Lock::Timeout=600 "$@"; }
 if dpkg-query -W -f='${Status}' tirno 2>/dev/null | grep -q "install ok installed"; then
     skip "a tirno package is installed on this machine already; the test leaves it alone"
 fi
@@ -31,21 +37,21 @@ work="$(mktemp -d)"
 installed_packages >"$work/before"
 restore() {
     if dpkg-query -W -f='${Status}' tirno 2>/dev/null | grep -q "installed"; then
-        DEBIAN_FRONTEND=noninteractive apt-get purge -y -q tirno >"$work/purge.log" 2>&1 ||
+        apt_get purge -y -q tirno >"$work/purge.log" 2>&1 ||
             cat "$work/purge.log"
     fi
     # Whatever apt-get installed to satisfy the package's Depends goes too.
     installed_packages >"$work/now"
     mapfile -t pulled_in < <(comm -13 "$work/before" "$work/now")
     if [ ${#pulled_in[@]} -gt 0 ]; then
-        DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "${pulled_in[@]}" >>"$work/purge.log" 2>&1 ||
+        apt_get purge -y -q "${pulled_in[@]}" >>"$work/purge.log" 2>&1 ||
             cat "$work/purge.log"
     fi
 }
 trap 'restore; rm -rf "$work"' EXIT
 
 echo "--- apt-get install $package"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$package" >"$work/install.log" 2>&1 ||
+apt_get install -y -q "$package" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "apt-get could not install the package"; }
 
 depends="$(dpkg-query -W -f='${Depends}' tirno)"
