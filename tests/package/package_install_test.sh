@@ -19,7 +19,7 @@ command -v apt-get >/dev/null && command -v dpkg >/dev/null || skip "no apt-get 
 exec 9>/tmp/tirno-package-install-test.lock
 flock 9
 # Waits for apt and dpkg run by anything else, rather than failing at once.
-apt_get() { apt_get -o DPkg::Lock::Timeout=600 "$@"; }
+apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 if dpkg-query -W -f='${Status}' tirno 2>/dev/null | grep -q "install ok installed"; then
     skip "a tirno package is installed on this machine already; the test leaves it alone"
 fi
