@@ -8,6 +8,7 @@
 #include "panel_controls.h"
 #include "panel_style.h"
 
+#include <QButtonGroup>
 #include <QLabel>
 
 namespace tirno {
@@ -86,6 +87,17 @@ void drawFieldsCheaply(QWidget& window) {
     new DeferredFieldLayout(window, fields);
 }
 
+// Unticking a check box of no group makes Qt search every child of the window for a checked
+// sibling it might have to keep, and the flag boxes untick on most replies. A group that
+// does not make its boxes exclusive answers that at once and changes nothing they show.
+void untickFlagBoxesWithoutSearching(QWidget& window, const PanelControls& controls) {
+    auto* group = new QButtonGroup(&window);
+    group->setExclusive(false);
+    for (QCheckBox* box : controls.flagBoxes) {
+        group->addButton(box);
+    }
+}
+
 // The flag boxes follow the mode word on every poll; each box only ever shows a few
 // pictures, which the check-box style draws once and then copies. Like the field style, it
 // is a child of the window created after every box, so it outlives them.
@@ -126,6 +138,7 @@ PanelControls buildPanelControls(QWidget& window) {
     drawFieldsCheaply(window);
     drawCheckBoxesCheaply(window);
     drawAtMostOncePerFrame(window);
+    untickFlagBoxesWithoutSearching(window, controls);
 
     return controls;
 }

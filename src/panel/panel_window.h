@@ -73,6 +73,7 @@ private:
     PanelSession session_;
     // The locale's date-and-time form, or a shorter one where that does not fit Text25.
     QString timeFormat_;
+    qint64 timeShownSecond_ = -1;
 };
 
 } // namespace tirno

@@ -55,8 +55,14 @@ void PanelWindow::showPortBack() {
     setWindowTitle(QStringLiteral("TIRNO"));
 }
 
-// The time text changes once a second at most, and an unchanged text is not written again.
+// The time text changes once a second at most: within the second shown, a tick formats
+// nothing (at short Delays formatting was a tenth of a poll's work).
 void PanelWindow::showTime(const QDateTime& now) {
+    const qint64 second = now.toSecsSinceEpoch();
+    if (second == timeShownSecond_) {
+        return;
+    }
+    timeShownSecond_ = second;
     if (timeFormat_.isEmpty()) {
         timeFormat_ = timeFormatThatFits(*c_.Text25, QLocale());
     }
