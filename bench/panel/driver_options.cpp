@@ -9,7 +9,7 @@ namespace {
 constexpr const char* Usage =
     "Usage: tirno-bench-panel [--device DEV] [--delay MS] [--address A] [--warmup N]\n"
     "                         [--polls N] [--seconds S] [--resident-at N,N,...]\n"
-    "                         [--count-paints] [--hidden] [--x-server-pid PID]\n"
+    "                         [--count-paints] [--hidden] [--monitor] [--x-server-pid PID]\n"
     "Shows the real panel, sets Delay and Address, clicks \"Begain\" and prints the CPU time,\n"
     "wall time and counts of a window of N valid replies (and the X server's CPU time over it,\n"
     "given its PID). Without --device it polls a reply responder on a new pseudo-terminal and\n"
@@ -33,6 +33,10 @@ std::optional<DriverOptions> parseDriverOptions(const QStringList& arguments) {
         }
         if (name == QLatin1String("--hidden")) {
             options.hidden = true;
+            continue;
+        }
+        if (name == QLatin1String("--monitor")) {
+            options.monitor = true;
             continue;
         }
         if (name == QLatin1String("--help") || i + 1 >= arguments.size()) {

@@ -29,6 +29,8 @@ struct DriverOptions {
     long xServerPid = 0;
     // Never show the window, so nothing is drawn: what polling costs without the drawing.
     bool hidden = false;
+    // The traffic monitor open beside the window, every frame passing through the tap.
+    bool monitor = false;
 };
 
 // Parses the driver's command line; std::nullopt (after printing why) when it is unusable.

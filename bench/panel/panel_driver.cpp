@@ -4,7 +4,9 @@
 #include "drawing_application.h"
 #include "driver_options.h"
 #include "link/qt_comm_facility.h"
+#include "link/traffic_tap.h"
 #include "poll_run.h"
+#include "tools/tool_windows.h"
 
 #include <cstdio>
 
@@ -46,7 +48,12 @@ int main(int argc, char* argv[]) {
     if (responder) {
         stamped.emplace(serialPort);
     }
-    tirno::CommFacility& comm = stamped ? static_cast<tirno::CommFacility&>(*stamped) : serialPort;
+    tirno::CommFacility& measured =
+        stamped ? static_cast<tirno::CommFacility&>(*stamped) : serialPort;
+    tirno::TrafficTap tap(measured);
+    tirno::ToolWindows tools(tap);
+    tirno::CommFacility& comm =
+        options->monitor ? static_cast<tirno::CommFacility&>(tap) : measured;
 
     FailingMessageSink messages;
     const tirno::SystemClock clock;
@@ -55,6 +62,10 @@ int main(int argc, char* argv[]) {
     tirno::PanelWindow window(comm, messages, clock, ports);
     if (!options->hidden) {
         window.show();
+    }
+    if (options->monitor) {
+        window.session().setTrafficObserver(&tap);
+        tools.openMonitor();
     }
 
     tirno::bench::PollRun run(window, comm, *options, stamped ? &*stamped : nullptr,

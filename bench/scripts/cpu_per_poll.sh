@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # CPU time per valid reply, side by side against one simulator that answers at once over a
 # pseudo-terminal (no line time, so nothing but the masters' own speed bounds the rate):
-#   the panel, a real window drawing under Xvfb, at Delay 1 and at Delay 10, and with the
-#   window never shown at Delay 1 and 10;
+#   the panel, a real window drawing under Xvfb, at Delay 1 and at Delay 10, with the
+#   window never shown at Delay 1 and 10, and at Delay 1 with the traffic monitor open;
 #   mbpoll reading the same 50 registers with its shortest pause (-l 10);
 #   a bare libmodbus read loop.
 # The panel and the loop measure their own process (getrusage, all threads) over a window of
@@ -31,6 +31,9 @@ x_server=()
     >"$work/hidden" 2>/dev/null
 "$BIN/tirno-bench-panel" --device "$SIM_DEVICE" --delay 10 --polls "$((POLLS / 5))" --hidden \
     >"$work/hidden10" 2>/dev/null
+# The traffic monitor beside the shown window, at the fastest poll: what watching the line costs.
+"$BIN/tirno-bench-panel" --device "$SIM_DEVICE" --delay 1 --polls "$POLLS" --monitor \
+    "${x_server[@]}" >"$work/monitor" 2>/dev/null
 mbpoll_args=(-m rtu -a 1 -b 9600 -d 8 -s 1 -P none -t 4 -r 21 -c 50 -o 1)
 "$BIN/tirno-bench-until" "[70]:" "$MBPOLL_POLLS" "$work/mb.out" -- \
     mbpoll "${mbpoll_args[@]}" -l 10 "$SIM_DEVICE" >"$work/mb"
@@ -57,6 +60,7 @@ panel_line "panel, Delay 1" "$work/d1"
 panel_line "panel, Delay 10" "$work/d10"
 panel_line "panel hidden, Delay 1" "$work/hidden"
 panel_line "panel hidden, Delay 10" "$work/hidden10"
+panel_line "panel + monitor, Delay 1" "$work/monitor"
 printf '%-26s %10s %10s %10s %12s %10s\n' "mbpoll -l 10 (whole run)" "$mb_received" \
     "$(figure user_s "$work/mb")" "$(figure sys_s "$work/mb")" "$mbpoll_us" "-"
 printf '%-26s %10s %10s %10s\n' "mbpoll -1 (start-up)" 1 "$(figure user_s "$work/mb1")" "$(figure sys_s "$work/mb1")"
@@ -75,10 +79,13 @@ row "CPU/valid poll, panel Delay 1" "${d1_us} us" "$(calc "$d1_us / $mbpoll_us")
 row "CPU/valid poll, panel Delay 10" "${d10_us} us" "$(calc "$d10_us / $mbpoll_us")x mbpoll$(x_note "$work/d10")"
 row "CPU/valid poll, panel hidden Delay 1" "${hidden1_us} us" "$(calc "$hidden1_us / $mbpoll_us")x mbpoll: no drawing"
 row "CPU/valid poll, panel hidden Delay 10" "${hidden10_us} us" "$(calc "$hidden10_us / $mbpoll_us")x mbpoll: no drawing"
+monitor_us="$(figure cpu_us_per_valid "$work/monitor")"
+row "CPU/valid poll, panel + monitor Delay 1" "${monitor_us} us" "$(calc "$monitor_us / $d1_us")x the panel alone at Delay 1"
 row "CPU/valid poll, mbpoll" "${mbpoll_us} us" "start-up run subtracted"
 row "CPU/valid poll, bare libmodbus loop" "${loop_us} us" ""
 echo
 target "shown, Delay 10, panel / mbpoll" "$(calc "$d10_us / $mbpoll_us")" 2 x
 target "never shown, Delay 10, panel / mbpoll" "$(calc "$hidden10_us / $mbpoll_us")" 1 x
 target "shown, Delay 1, panel / mbpoll" "$(calc "$d1_us / $mbpoll_us")" 2 x
+target "traffic monitor open, Delay 1, panel / panel alone" "$(calc "$monitor_us / $d1_us")" 1.05 x
 rm -rf "$work"

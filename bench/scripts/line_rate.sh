@@ -2,11 +2,11 @@
 # Valid replies per second when the simulator emulates the line (--baud B --bits 10, no
 # turnaround): a poll cycle carries 113 characters (8 request, 105 reply) of 10 bits, so at
 # or above the cycle time (1130 bit times) the panel should reach 1000 / Delay, within 2%.
-# Below it a tick does not wait for the reply before sending the next request (the
-# instrument's procedure), so requests come faster than replies can leave: the simulated
-# line carries the two directions at once and the simulator answers back to back, and the
-# rate is the line's own limit for replies, B / 1050 (105 characters of 10 bits each). Those
-# rows are labelled line-limited and held to that limit, within 2%.
+# Below it the panel keeps one request outstanding, as a serial-line master must: a tick's
+# poll waits until the previous reply has come, so each cycle carries one request and its
+# reply, and the rate is the line's own limit for a master that waits, B / 1130 (113
+# characters of 10 bits each). Those rows are labelled line-limited and held to that limit,
+# within 2%.
 # The rate is measured between the 3rd valid reply (the first two are "Begain"'s own poll
 # and the first tick's, which comes a full start-up interval later) and the last.
 set -euo pipefail
@@ -22,7 +22,7 @@ measure() {
     cycle="$(calc "113 * 10 * 1000 / $baud")"
     if awk "BEGIN { exit !($delay < $cycle) }"; then
         regime="line-limited"
-        expected="$(calc "$baud / 1050")"
+        expected="$(calc "$baud / 1130")"
     else
         regime="Delay"
         expected="$(calc "1000 / $delay")"

@@ -12,7 +12,8 @@ QString hex(const std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 void FrameTrace::observe(const TrafficEvent& event) {
-    out_ << event.time.toString(Qt::ISODateWithMs) << ' ' << lineFor(event) << Qt::endl;
+    out_ << event.time.toLocalTime().toString(Qt::ISODateWithMs) << ' ' << lineFor(event)
+         << Qt::endl;
 }
 
 QString FrameTrace::lineFor(const TrafficEvent& event) {

@@ -31,6 +31,8 @@ enum class TrafficKind {
 
 struct TrafficEvent {
     TrafficKind kind;
+    // In UTC: taking the local time costs a time-zone lookup per frame when TZ is unset, so
+    // an observer converts only what it prints.
     QDateTime time;
     std::vector<std::uint8_t> bytes;
     InputVerdict verdict;

@@ -20,7 +20,7 @@ void TrafficTap::observe(const TrafficEvent& event) {
     }
     TrafficEvent stamped = event;
     if (!stamped.time.isValid()) {
-        stamped.time = QDateTime::currentDateTime();
+        stamped.time = QDateTime::currentDateTimeUtc();
     }
     for (TrafficObserver* observer : observers_) {
         observer->observe(stamped);
@@ -95,7 +95,7 @@ void TrafficTap::tell(TrafficKind kind, std::vector<std::uint8_t> bytes, QString
     if (observers_.empty()) {
         return;
     }
-    observe({kind, QDateTime::currentDateTime(), std::move(bytes), std::move(verdict),
+    observe({kind, QDateTime::currentDateTimeUtc(), std::move(bytes), std::move(verdict),
              std::move(text)});
 }
 

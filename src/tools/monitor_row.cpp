@@ -77,7 +77,7 @@ MonitorRow MonitorRow::of(const TrafficEvent& event) {
 }
 
 QString MonitorRow::timeText() const {
-    return time.time().toString(QStringLiteral("hh:mm:ss.zzz"));
+    return time.toLocalTime().time().toString(QStringLiteral("hh:mm:ss.zzz"));
 }
 
 QString MonitorRow::directionText() const {

@@ -30,8 +30,7 @@ QString monitorVerdictName(MonitorVerdict verdict);
 // One event as the monitor keeps it: the bytes raw, formatted only when a row is drawn or
 // saved, so that an event costs a copy and no text at 1000 polls a second.
 struct MonitorRow {
-    // Kept as it came: its local fields print without a time-zone lookup, which costs more
-    // than the rest of the row when TZ is unset.
+    // Kept as it came, in UTC: only the rows drawn or saved are turned into local time.
     QDateTime time;
     TrafficKind kind = TrafficKind::Sent;
     MonitorVerdict verdict = MonitorVerdict::PortEvent;

@@ -109,8 +109,8 @@ bool TrafficMonitorWindow::saveTo(const QString& path, QString& error) const {
     out << "time\tdirection\tbytes\tverdict\n";
     for (int i = 0; i < model_.rowCount(); ++i) {
         const MonitorRow& row = model_.rowAt(i);
-        out << row.time.toString(Qt::ISODateWithMs) << '\t' << row.directionText() << '\t'
-            << row.bytesText() << '\t' << row.verdictText() << '\n';
+        out << row.time.toLocalTime().toString(Qt::ISODateWithMs) << '\t' << row.directionText()
+            << '\t' << row.bytesText() << '\t' << row.verdictText() << '\n';
     }
     out << "counts: " << countsText() << '\n';
     out.flush();

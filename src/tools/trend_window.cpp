@@ -141,7 +141,8 @@ void TrendWindow::replot() {
     const auto [adTotoLow, adTotoHigh] = rangeOf(adTotoPoints);
     adTotoAxis_->setRange(adTotoLow, adTotoHigh);
     lastReplyLabel_->setText(
-        QStringLiteral("last reply %1").arg(lastReply_.toString(QStringLiteral("hh:mm:ss.zzz"))));
+        QStringLiteral("last reply %1")
+            .arg(lastReply_.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz"))));
 }
 
 void TrendWindow::showEvent(QShowEvent* event) {
