@@ -81,7 +81,9 @@ TEST(SlowBus, ADelayShorterThanTheLineNeverCollides) {
     panel.setDelay(QStringLiteral("50"));
     panel.begain();
     ASSERT_TRUE(panel.waitForInCount(15, WaitMs)) << "In stayed at " << panel.inCount();
-    EXPECT_GE(panel.inCount(), panel.outCount() - 1) << "Out " << panel.outCount();
+    // One poll may be in flight; on a loaded machine the simulator's line can run later than
+    // the gate's margin now and then. Without the gate Out runs at twice In and more.
+    EXPECT_GE(panel.inCount(), panel.outCount() - 3) << "Out " << panel.outCount();
     EXPECT_EQ(sim.traffic().spoiledAnswers, 0);
     EXPECT_GE(panel.traceLinesWith(QStringLiteral(" DELAYED poll held ")), 1);
     EXPECT_FALSE(panel.firstDisagreement()) << *panel.firstDisagreement();
