@@ -31,13 +31,21 @@ QuitOnSignals::QuitOnSignals() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : QuitSignals) {
+        // A signal the panel was started to ignore (nohup's SIGHUP) stays ignored.
+        struct sigaction previous {};
+        if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) {
+            continue;
+        }
         ::sigaction(signal, &action, nullptr);
     }
 }
 
 QuitOnSignals::~QuitOnSignals() {
     for (const int signal : QuitSignals) {
-        std::signal(signal, SIG_DFL);
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == noteSignal) {
+            std::signal(signal, SIG_DFL);
+        }
     }
     for (int& socket : signalSockets) {
         if (socket >= 0) {

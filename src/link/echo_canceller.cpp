@@ -7,8 +7,9 @@ void EchoCanceller::expect(std::span<const std::uint8_t> frameSent) {
         return;
     }
     if (expected_.size() == MostExpected) {
-        held_.clear();
-        expected_.pop_front();
+        // The oldest frame may have bytes held against it; those must still be matched or
+        // handed on, so the next oldest goes instead.
+        expected_.erase(held_.empty() ? expected_.begin() : expected_.begin() + 1);
     }
     expected_.emplace_back(frameSent.begin(), frameSent.end());
 }

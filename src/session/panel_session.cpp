@@ -52,11 +52,20 @@ void PanelSession::begin(const LinkConfiguration& link, const QString& addressTe
     pollTimer_.isActive() ? pollTimer_.stop() : pollTimer_.start();
 }
 
+// Closed while a command is going out, the rest of it is dropped, so that no frame built for
+// this port and address goes out after a reopen; the technician is told, and polling is
+// switched on as at the end of every command.
 void PanelSession::toggleOpen() {
-    if (comm_.portOpen()) {
-        comm_.setPortOpen(false);
-    } else {
+    if (!comm_.portOpen()) {
         open();
+        return;
+    }
+    const bool cutShort = writes_.sending();
+    writes_.abandon();
+    comm_.setPortOpen(false);
+    if (cutShort) {
+        pollTimer_.start();
+        messages_.showMessage(closedDuringCommandMessage(comm_.device()));
     }
 }
 
@@ -88,35 +97,41 @@ void PanelSession::tick(const QString& delayText, const QString& addressText) {
 // still waiting is then discarded, so each input starts afresh. An input means the line has
 // carried its answer, so a poll held back for it goes out now.
 void PanelSession::receive(bool anyRangeTicked) {
-    switch (comm_.commEvent()) {
+    const CommEvent event = comm_.commEvent();
+    switch (event) {
     case CommEvent::Receive:
         gate_.release();
         accept(comm_.input(), anyRangeTicked);
         break;
     case CommEvent::PortLost:
-        portFailed(portLostMessage(comm_.device()));
+        // A command cut short must say so: the instrument may hold part of it.
+        portFailed(writes_.sending() ? partialCommandMessage(comm_.device(), comm_.lastErrorText())
+                                     : portLostMessage(comm_.device()));
         break;
     default:
         break;
     }
     comm_.setInBufferCount(0);
-    if (deferredPoll_.isActive() && comm_.portOpen()) {
-        deferredPoll_.stop();
-        sendDeferredPoll();
+    if (event == CommEvent::Receive) {
+        writes_.lineReleased();
+        if (deferredPoll_.isActive()) {
+            deferredPoll_.stop();
+            sendDeferredPoll();
+        }
     }
 }
 
 void PanelSession::tuningClear(const QString& addressText) {
-    write(commandWrites(TuningClear), RefreshFlag::None, addressText);
+    writes_.sendWriteTransaction(commandWrites(TuningClear), RefreshFlag::None, addressText);
 }
 
 void PanelSession::tuningReset(const QString& addressText) {
-    write(commandWrites(TuningReset), RefreshFlag::None, addressText);
+    writes_.sendWriteTransaction(commandWrites(TuningReset), RefreshFlag::None, addressText);
 }
 
 void PanelSession::saveSettings(const SettingsTexts& texts, const QString& addressText) {
     const auto writes = settingsSaveWrites(texts.dsHigh, texts.dsLow, texts.baud, texts.address);
-    write(writes, RefreshFlag::Settings, addressText);
+    writes_.sendWriteTransaction(writes, RefreshFlag::Settings, addressText);
 }
 
 // With no range ticked there is no gather code to send: the command register must never
@@ -127,22 +142,15 @@ void PanelSession::gather(const RangeTicks& ranges, const QString& addressText) 
         messages_.showMessage(GatherWithoutRangeMessage);
         return;
     }
-    write(commandWrites(*code), RefreshFlag::Correction, addressText);
+    writes_.sendWriteTransaction(commandWrites(*code), RefreshFlag::Correction, addressText);
 }
 
 void PanelSession::saveCorrection(const CorrectionTexts& texts, const QString& addressText) {
-    write(correctionSaveWrites(texts), RefreshFlag::Settings, addressText);
+    writes_.sendWriteTransaction(correctionSaveWrites(texts), RefreshFlag::Settings, addressText);
 }
 
 void PanelSession::saveAll(const QString& addressText) {
-    write(commandWrites(Store), RefreshFlag::Settings, addressText);
-}
-
-// A poll held back for the line is dropped: the write stops the poll timer, and the poll
-// that follows the command comes one interval after it, as after any write.
-void PanelSession::write(const WriteList& writes, RefreshFlag flag, const QString& addressText) {
-    deferredPoll_.stop();
-    writes_.sendWriteTransaction(writes, flag, addressText);
+    writes_.sendWriteTransaction(commandWrites(Store), RefreshFlag::Settings, addressText);
 }
 
 // The facility keeps this configuration until the next "Begain".
@@ -164,6 +172,10 @@ bool PanelSession::open() {
     comm_.setPortOpen(true);
     if (!comm_.portOpen()) {
         messages_.showMessage(openFailureMessage(comm_));
+        // The device the watch looks for is the one just tried, perhaps another.
+        if (lost_) {
+            watch_.start();
+        }
         return false;
     }
     opened();
@@ -214,11 +226,17 @@ void PanelSession::sendPoll(const QString& addressText) {
     view_.showOutCount(counters_.OutCount);
 }
 
-// A write command stops the poll timer; a poll it held back is then not sent either.
+// A write command stops the poll timer; a poll held back meanwhile is not sent while the
+// timer is off or a command is going out, and waits again if the line is busy with a write.
 void PanelSession::sendDeferredPoll() {
-    if (comm_.portOpen() && pollTimer_.isActive()) {
-        sendPoll(deferredAddress_);
+    if (!comm_.portOpen() || !pollTimer_.isActive() || writes_.sending()) {
+        return;
     }
+    if (const int waitMs = gate_.waitMs(); waitMs > 0) {
+        deferredPoll_.start(waitMs);
+        return;
+    }
+    sendPoll(deferredAddress_);
 }
 
 // An input that passes the reply test but is too short to hold the decoded registers is

@@ -85,7 +85,6 @@ public:
     bool portLost() const { return lost_; }
 
 private:
-    void write(const WriteList& writes, RefreshFlag flag, const QString& addressText);
     void configure(const LinkConfiguration& link);
     bool open();
     void opened();

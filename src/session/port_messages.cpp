@@ -47,6 +47,13 @@ QString partialCommandMessage(const QString& device, const QString& reason) {
         .arg(device, reason);
 }
 
+QString closedDuringCommandMessage(const QString& device) {
+    return QStringLiteral("命令未发完, 串口已关闭: %1\n(%1 was closed while a command was going "
+                          "out: the rest of it was not sent, and the instrument may have "
+                          "received only part of the command.)")
+        .arg(device);
+}
+
 QString reopenFailedMessage(const CommFacility& facility) {
     return QStringLiteral("串口已恢复但无法打开\n(The device is back but could not be reopened "
                           "within a few seconds:\n%1)")

@@ -26,6 +26,8 @@ QString openFailureMessage(const CommFacility& facility);
 QString portLostMessage(const QString& device);
 // A write command met a failing port part-way.
 QString partialCommandMessage(const QString& device, const QString& reason);
+// "Close/OP" closed the port while a write command was going out.
+QString closedDuringCommandMessage(const QString& device);
 // The device came back but would not open within the retry time.
 QString reopenFailedMessage(const CommFacility& facility);
 

@@ -10,7 +10,7 @@ PortWatch::PortWatch(CommFacility& comm, std::function<void()> reopened,
 }
 
 void PortWatch::start() {
-    seenGone_ = false;
+    seenGone_ = !comm_.deviceAvailable();
     presentSince_.invalidate();
     timer_.start();
 }

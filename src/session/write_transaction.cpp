@@ -71,18 +71,26 @@ void WriteTransaction::refuse(const QString& field, int lowest, int highest) {
                               .arg(highest));
 }
 
-// The first write of a command goes out at once, as the click; each further one when the
-// gate says the line is free again.
+// Each write goes out once the gate says the line is free: after the previous write's line
+// time, or after a poll's reply (or its line time) when the command meets a poll in flight.
 void WriteTransaction::sendDue() {
     while (!pending_.empty()) {
-        if (!sendNext()) {
-            return;
-        }
         const int waitMs = gate_.waitMs();
-        if (!pending_.empty() && waitMs > 0) {
+        if (waitMs > 0) {
             spacing_.start(waitMs);
             return;
         }
+        if (!sendNext()) {
+            return;
+        }
+    }
+}
+
+// The poll's reply came: a write held for it need not wait for its line time.
+void WriteTransaction::lineReleased() {
+    if (spacing_.isActive() && gate_.waitMs() == 0) {
+        spacing_.stop();
+        sendDue();
     }
 }
 
@@ -102,7 +110,10 @@ bool WriteTransaction::sendNext() {
     gate_.occupy(WriteRequestBytes, WriteAnswerBytes, comm_.characterTimeMs());
     if (write.lastOfCommand) {
         flags_.arm(write.flag);
-        pollTimer_.start();
+        // A command queued behind this one keeps polling off until it is out too.
+        if (pending_.empty()) {
+            pollTimer_.start();
+        }
     }
     return true;
 }

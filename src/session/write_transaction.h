@@ -19,9 +19,10 @@ namespace tirno {
 // The instrument's answers are never read: their effect shows in later readings, and the
 // first poll reply behind them is lost by design.
 //
-// A serial-line master keeps one request outstanding: each write after the first goes out
-// once the line gate says the previous write's answer has had its line time. On a link
-// without line time the writes go out back to back within the click.
+// A serial-line master keeps one request outstanding: each write goes out once the line
+// gate says the line is free (the previous write's answer has had its line time; a poll's
+// reply has come or had its). On a link without line time the writes go out back to back
+// within the click.
 class WriteTransaction {
 public:
     // `portFailed` is told, with the message for the technician, when the port refuses a
@@ -37,7 +38,9 @@ public:
                               const QString& addressText);
 
     bool sending() const { return !pending_.empty(); }
-    // Drops the writes still to go (the port was lost).
+    // An input came: the line is free for a write held for a poll's reply.
+    void lineReleased();
+    // Drops the writes still to go (the port was lost or closed).
     void abandon();
 
 private:

@@ -30,9 +30,9 @@ private slots:
         const QString reply = QStringLiteral("FF 03 64 00 00 30 39");
         QTest::newRow("the echo, then the reply")
             << QStringList{poll} << QStringList{poll + ' ' + reply} << reply << 1;
-        QTest::newRow("an echo in pieces") << QStringList{poll}
-                                           << QStringList{"FF 03 00", "14 00 32 91", "C5 " + reply}
-                                           << reply << 1;
+        QTest::newRow("an echo in pieces")
+            << QStringList{poll} << QStringList{"FF 03 00", "14 00 32 91", "C5 " + reply} << reply
+            << 1;
         QTest::newRow("no echo: the held bytes that matched are the reply's")
             << QStringList{poll} << QStringList{"FF 03", "64 00 00 30 39"} << reply << 0;
         QTest::newRow("two frames sent, both echoed, the write's answer kept")
@@ -57,6 +57,23 @@ private slots:
         }
         QTEST(hex(received), "received");
         QTEST(static_cast<int>(echoes.size()), "echoes");
+    }
+
+    // At the bound, bytes already held against the oldest expected frame stay matched
+    // against it: no byte of the instrument's is lost.
+    void bytesHeldAtTheBoundAreNotLost() {
+        EchoCanceller canceller;
+        const auto poll = fromHex("FF 03 00 14 00 32 91 C5");
+        for (int i = 0; i < 16; ++i) {
+            canceller.expect(poll);
+        }
+        std::vector<std::vector<std::uint8_t>> echoes;
+        auto received = canceller.filter(fromHex("FF 03"), echoes);
+        canceller.expect(poll);
+        const auto rest = canceller.filter(fromHex("64 00 00 30 39"), echoes);
+        received.insert(received.end(), rest.begin(), rest.end());
+        QCOMPARE(hex(received), QStringLiteral("FF 03 64 00 00 30 39"));
+        QVERIFY(echoes.empty());
     }
 
     // An instrument that never answers leaves every poll's echo expected; only the newest

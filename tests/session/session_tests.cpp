@@ -23,9 +23,7 @@ const QString Time = QStringLiteral("Time=2026-12-22T09:30:15");
 struct RecordingTraffic final : TrafficObserver {
     void observe(const TrafficEvent& event) override { kinds.push_back(event.kind); }
     std::vector<TrafficKind> kinds;
-    qsizetype count(TrafficKind kind) const {
-        return std::count(kinds.begin(), kinds.end(), kind);
-    }
+    qsizetype count(TrafficKind kind) const { return std::count(kinds.begin(), kinds.end(), kind); }
 };
 
 struct Session {
@@ -354,6 +352,72 @@ private slots:
         QCOMPARE(s.comm.outputs().last(), "01 06 00 0A 00 42 29 F9");
         QVERIFY(s.session.refreshFlags().SettingsRefreshPending);
         QVERIFY(s.timer.active);
+    }
+
+    // One request outstanding: a command clicked while a poll's reply is on the line waits
+    // for that reply, then goes out at once.
+    void aWriteWaitsForThePollReplyInFlight() {
+        Session s;
+        s.comm.characterMs = 1.0;
+        s.begin();
+        s.session.tuningClear("255");
+        QVERIFY(s.comm.outputs().isEmpty());
+        s.deliver(fixtures::ReplyA);
+        QCOMPARE(s.comm.outputs(), QStringList{ClearAt255});
+    }
+
+    // A command clicked while another is going out follows it, and polling stays off until
+    // both are out: no poll lands between their writes.
+    void aQueuedCommandKeepsPollingOffUntilItIsOut() {
+        Session s;
+        s.comm.characterMs = 1.0;
+        s.begin();
+        s.deliver(fixtures::ReplyA);
+        s.comm.log.clear();
+        s.timer.log.clear();
+        s.session.saveSettings({"1000", "0", "3", "1"}, "1");
+        s.session.tuningReset("1");
+        s.session.tick("1", "1");
+        QTRY_COMPARE_WITH_TIMEOUT(s.comm.outputs().size(), 6, 2000);
+        QCOMPARE(s.comm.outputs().filter(" 03 00 14 00 32 ").size(), 0);
+        QCOMPARE(s.comm.outputs().last(),
+                 "01 06 00 0A 00 0C A9 CD"); // RESET, as libmodbus writes it
+        QCOMPARE(s.timer.log.filter("start"), QStringList{"start"});
+        QCOMPARE(s.timer.log.last(), "start");
+    }
+
+    // Closed while a command is going out, the rest of it never goes out, not even after a
+    // reopen to another address; the technician is told, and polling is on as after any
+    // command.
+    void closingDuringACommandDropsTheRestOfIt() {
+        Session s;
+        s.comm.characterMs = 1.0;
+        s.begin();
+        s.deliver(fixtures::ReplyA);
+        s.comm.log.clear();
+        s.session.saveSettings({"1000", "0", "3", "1"}, "1");
+        QCOMPARE(s.comm.outputs().size(), 1);
+        s.session.toggleOpen();
+        QCOMPARE(s.messages.messages.size(), 1);
+        QVERIFY(s.messages.messages[0].contains("only part of the command"));
+        QVERIFY(s.timer.active);
+        s.session.toggleOpen();
+        QTest::qWait(200);
+        QCOMPARE(s.comm.outputs().size(), 1);
+        QVERIFY(!s.session.portLost());
+    }
+
+    // The adapter pulled while a paced command is going out: the loss message is the one
+    // that says the instrument may hold part of the command.
+    void aLossDuringACommandSaysItMayBeIncomplete() {
+        Session s;
+        s.comm.characterMs = 1.0;
+        s.begin();
+        s.deliver(fixtures::ReplyA);
+        s.session.saveSettings({"1000", "0", "3", "1"}, "1");
+        s.comm.raise(CommEvent::PortLost);
+        QCOMPARE(s.messages.messages.size(), 1);
+        QVERIFY(s.messages.messages[0].contains("only part of the command"));
     }
 
     void aTickAfterAnUnansweredPollNotesNoReply() {
