@@ -5,6 +5,7 @@
 // and the panel's own notes on the line (an echoing line found, a poll without reply, a
 // poll held back because the line was still busy).
 
+#include "protocol/frame_verdict.h"
 #include "protocol/input_verdict.h"
 
 #include <QDateTime>
@@ -27,6 +28,7 @@ enum class TrafficKind {
     EchoFound,   // text: why the line is known to echo
     NoReply,     // text: which poll got no valid input
     PollDelayed, // text: how long and why
+    Discarded,   // bytes: one frame thrown away unjudged; frame: what it was
 };
 
 struct TrafficEvent {
@@ -37,6 +39,7 @@ struct TrafficEvent {
     std::vector<std::uint8_t> bytes;
     InputVerdict verdict;
     QString text;
+    FrameVerdict frame;
 };
 
 class TrafficObserver {

@@ -96,7 +96,7 @@ void TrafficTap::tell(TrafficKind kind, std::vector<std::uint8_t> bytes, QString
         return;
     }
     observe({kind, QDateTime::currentDateTimeUtc(), std::move(bytes), std::move(verdict),
-             std::move(text)});
+             std::move(text), {}});
 }
 
 } // namespace tirno

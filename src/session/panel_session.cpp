@@ -291,7 +291,7 @@ void PanelSession::reopenedByWatch() {
 
 void PanelSession::note(TrafficKind kind, const QString& text) {
     if (traffic_ != nullptr) {
-        traffic_->observe({kind, QDateTime(), {}, {}, text});
+        traffic_->observe({kind, QDateTime(), {}, {}, text, {}});
     }
 }
 

@@ -9,6 +9,7 @@
 // never waits for the line.
 
 #include "clock.h"
+#include "command_record.h"
 #include "line_gate.h"
 #include "link/comm_facility.h"
 #include "link/traffic_event.h"
@@ -54,6 +55,8 @@ public:
     }
     // Where the session's notes on the line go (the frame trace, the traffic monitor).
     void setTrafficObserver(TrafficObserver* observer) { traffic_ = observer; }
+    // Told of every write command once it has ended, with the instrument's answers.
+    void setCommandObserver(CommandObserver* observer) { commands_ = observer; }
 
     // Start-up: both refreshes armed; the facility holds `defaults` so that "Close/OP"
     // clicked before any "Begain" opens them.
@@ -103,6 +106,7 @@ private:
     const Clock& clock_;
     EchoMode echoMode_ = EchoMode::Auto;
     TrafficObserver* traffic_ = nullptr;
+    CommandObserver* commands_ = nullptr;
     PollCounters counters_;
     RefreshFlags flags_;
     PortFailureNotice portFailure_;

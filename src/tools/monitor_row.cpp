@@ -36,6 +36,8 @@ MonitorVerdict verdictOf(const TrafficEvent& event) {
     case TrafficKind::EchoFound:
     case TrafficKind::PollDelayed:
         break;
+    case TrafficKind::Discarded:
+        return MonitorVerdict::Discarded;
     }
     return MonitorVerdict::PortEvent;
 }
@@ -65,6 +67,8 @@ QString monitorVerdictName(MonitorVerdict verdict) {
         return QStringLiteral("echo");
     case MonitorVerdict::NoReply:
         return QStringLiteral("no reply");
+    case MonitorVerdict::Discarded:
+        return QStringLiteral("discarded");
     case MonitorVerdict::PortEvent:
         break;
     }
@@ -73,7 +77,7 @@ QString monitorVerdictName(MonitorVerdict verdict) {
 
 MonitorRow MonitorRow::of(const TrafficEvent& event) {
     return {event.time,  event.kind, verdictOf(event), event.verdict.outcome,
-            event.bytes, event.text};
+            event.bytes, event.text, event.frame};
 }
 
 QString MonitorRow::timeText() const {
@@ -87,6 +91,7 @@ QString MonitorRow::directionText() const {
         return QStringLiteral("TX");
     case TrafficKind::Received:
     case TrafficKind::Echo:
+    case TrafficKind::Discarded:
         return QStringLiteral("RX");
     default:
         return {};
@@ -132,6 +137,8 @@ QString MonitorRow::verdictText() const {
         return withText("echo found", text);
     case TrafficKind::PollDelayed:
         return withText("poll delayed", text);
+    case TrafficKind::Discarded:
+        return QString::fromStdString(describeFrame(frame, bytes));
     }
     return {};
 }

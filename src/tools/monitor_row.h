@@ -20,9 +20,10 @@ enum class MonitorVerdict {
     RejectedShort, // too short for the reply test or for the decoded registers
     Echo,          // a frame of ours that came back and was dropped
     NoReply,
+    Discarded, // bytes thrown away unjudged: a write's answer, an exception, a tail, noise
     PortEvent, // opened, closed, lost, overflow and the panel's other notes
 };
-inline constexpr std::size_t MonitorVerdictCount = 9;
+inline constexpr std::size_t MonitorVerdictCount = 10;
 
 // The name of a verdict in the counts line: "sent", "rejected: CRC", "no reply", ...
 QString monitorVerdictName(MonitorVerdict verdict);
@@ -37,6 +38,7 @@ struct MonitorRow {
     InputOutcome outcome = InputOutcome::TooShort; // of a received input
     std::vector<std::uint8_t> bytes;
     QString text;
+    FrameVerdict frame; // of discarded bytes
 
     static MonitorRow of(const TrafficEvent& event);
 

@@ -20,13 +20,13 @@ inline QDateTime moment(qint64 msecsAfter = 0) {
 
 inline TrafficEvent eventOf(TrafficKind kind, const std::string& hex = {}, QString text = {},
                             const QDateTime& time = moment()) {
-    return {kind, time, fromHex(hex), {}, std::move(text)};
+    return {kind, time, fromHex(hex), {}, std::move(text), {}};
 }
 
 inline TrafficEvent receivedOf(const std::string& hex, const QDateTime& time = moment()) {
     auto bytes = fromHex(hex);
     InputVerdict verdict = judgeInput(bytes);
-    return {TrafficKind::Received, time, std::move(bytes), std::move(verdict), {}};
+    return {TrafficKind::Received, time, std::move(bytes), std::move(verdict), {}, {}};
 }
 
 // The reply with its last CRC byte spoiled.
