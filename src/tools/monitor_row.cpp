@@ -35,6 +35,7 @@ MonitorVerdict verdictOf(const TrafficEvent& event) {
     case TrafficKind::Overflow:
     case TrafficKind::EchoFound:
     case TrafficKind::PollDelayed:
+    case TrafficKind::WriteRefused:
         break;
     case TrafficKind::Discarded:
         return MonitorVerdict::Discarded;
@@ -139,6 +140,8 @@ QString MonitorRow::verdictText() const {
         return withText("poll delayed", text);
     case TrafficKind::Discarded:
         return QString::fromStdString(describeFrame(frame, bytes));
+    case TrafficKind::WriteRefused:
+        return withText("write refused", text);
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "session/port_messages.h"
 #include "support/fake_comm_facility.h"
 #include "support/fake_poll_timer.h"
+#include "support/fake_timer_source.h"
 #include "support/fixed_clock.h"
 #include "support/recording_message_sink.h"
 #include "support/recording_panel_view.h"
@@ -26,21 +27,23 @@ struct RecordingTraffic final : TrafficObserver {
     qsizetype count(TrafficKind kind) const { return std::count(kinds.begin(), kinds.end(), kind); }
 };
 
+struct RecordingCommands final : CommandObserver {
+    void commandEnded(const CommandRecord& record) override { records.push_back(record); }
+    std::vector<CommandRecord> records;
+};
+
+// The session on virtual time: nothing happens between events unless the test moves the
+// clock on, and then every timer due fires in order.
 struct Session {
-    FakeCommFacility comm;
+    FakeTimerSource timers;
+    FakeCommFacility comm{timers};
     FakePollTimer timer;
     RecordingPanelView view;
     RecordingMessageSink messages;
     FixedClock clock;
-    PanelSession session{comm, timer, view, messages, clock};
+    PanelSession session{comm, timer, view, messages, clock, timers};
 
-    // Whether a range box is ticked, as the window would read it at each event.
-    bool rangeTicked = false;
-
-    Session() {
-        session.startUp({QStringLiteral("/dev/ttyS0"), QStringLiteral("9600,N,8,1")});
-        QObject::connect(&comm, &CommFacility::onComm, [this] { session.receive(rangeTicked); });
-    }
+    Session() { session.startUp({QStringLiteral("/dev/ttyS0"), QStringLiteral("9600,N,8,1")}); }
 
     // "Begain" at the defaults, then forget what it logged.
     void begin() {
@@ -54,6 +57,20 @@ struct Session {
         view.log.clear();
     }
     void deliver(const QString& hex) { comm.deliver(bytesOfHex(hex)); }
+    // Hands `hex` over as an adapter does: pieces of `size` bytes, `gapMs` apart.
+    void deliverInPieces(const QString& hex, std::size_t size, int gapMs) {
+        const auto bytes = bytesOfHex(hex);
+        for (std::size_t at = 0; at < bytes.size(); at += size) {
+            const auto end = std::min(bytes.size(), at + size);
+            comm.deliver(std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(at),
+                                                   bytes.begin() + static_cast<long>(end)));
+            timers.advance(gapMs);
+        }
+    }
+    // The poll timer's tick as the window forwards it.
+    void tick(const QString& delay = QStringLiteral("1000")) {
+        session.tick(delay, QStringLiteral("255"));
+    }
 };
 
 } // namespace
@@ -125,6 +142,8 @@ private slots:
         QTEST(s.timer.ms, "interval");
     }
 
+    // The facility raises Receive for a frame that ends with 105 bytes waiting; shorter
+    // inputs are raised here as an emptied buffer between event and handling would leave.
     void receive_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<bool>("rangeTicked");
@@ -150,9 +169,11 @@ private slots:
         QFETCH(bool, rangeTicked);
         Session s;
         s.begin();
-        s.rangeTicked = rangeTicked;
-        s.comm.waiting = bytesOfHex(input);
-        s.comm.raise(CommEvent::Receive);
+        s.view.rangeTicked = rangeTicked;
+        s.deliver(input);
+        if (s.comm.log.filter("Input=").isEmpty()) {
+            s.comm.raise(CommEvent::Receive);
+        }
         QTEST(s.view.log, "shown");
         QCOMPARE(s.session.counters().InCount, s.view.log.isEmpty() ? 0 : 1);
         // Whatever the input, every byte still waiting is discarded afterwards.
@@ -162,10 +183,12 @@ private slots:
     void eachRefreshIsAppliedOnceUntilArmedAgain() {
         Session s;
         s.begin();
-        s.rangeTicked = true;
+        s.view.rangeTicked = true;
         for (int reply = 0; reply < 2; ++reply) {
+            s.tick();
             s.deliver(fixtures::ReplyA);
         }
+        QCOMPARE(s.session.counters().InCount, 2);
         QCOMPARE(s.view.log.filter("Settings").size(), 1);
         QCOMPARE(s.view.log.filter("Corrections").size(), 1);
 
@@ -180,7 +203,8 @@ private slots:
         s.begin();
         s.deliver(fixtures::ReplyA);
         QVERIFY(s.session.refreshFlags().CorrectionRefreshPending);
-        s.rangeTicked = true;
+        s.view.rangeTicked = true;
+        s.tick();
         s.deliver(fixtures::ReplyA);
         QVERIFY(!s.session.refreshFlags().CorrectionRefreshPending);
     }
@@ -210,7 +234,7 @@ private slots:
         s.timer.active = false;
         s.timer.log.clear();
         // A reply with a range ticked disarms both refreshes.
-        s.rangeTicked = true;
+        s.view.rangeTicked = true;
         s.deliver(fixtures::ReplyA);
         s.comm.log.clear();
 
@@ -249,6 +273,10 @@ private slots:
                                               << "Address";
         QTest::newRow("gather with no range ticked") << true << "gather"
                                                      << "R_1";
+        QTest::newRow("an Address without a number (abc)") << true << "clear at abc"
+                                                           << "broadcast";
+        QTest::newRow("an empty Address") << true << "clear at empty"
+                                          << "broadcast";
     }
     void refusedWrites() {
         QFETCH(bool, open);
@@ -314,12 +342,15 @@ private slots:
         Session s;
         RecordingTraffic traffic;
         s.session.setTrafficObserver(&traffic);
-        s.comm.characterMs = 1.0;
+        s.comm.setCharacterTime(1.0);
         s.begin();
         s.session.tick("10", "255");
         QVERIFY(s.comm.outputs().isEmpty());
         QCOMPARE(traffic.count(TrafficKind::PollDelayed), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(s.comm.outputs(), QStringList{PollAt255}, 1000);
+        s.timers.advance(LineGate::cycleMs(8, 105, 1.0) - 1);
+        QVERIFY(s.comm.outputs().isEmpty());
+        s.timers.advance(1);
+        QCOMPARE(s.comm.outputs(), QStringList{PollAt255});
         QCOMPARE(s.session.counters().OutCount, 1);
 
         // A reply frees the line at once: the held poll goes out behind it.
@@ -336,19 +367,22 @@ private slots:
     // on a line without time.
     void writesAreSpacedByTheirLineTime() {
         Session s;
-        s.comm.characterMs = 1.0;
+        s.comm.setCharacterTime(1.0);
         s.begin();
-        s.rangeTicked = true;
+        s.view.rangeTicked = true;
         s.deliver(fixtures::ReplyA); // disarms both refreshes
         s.comm.log.clear();
-        QElapsedTimer clock;
-        clock.start();
         s.session.saveSettings({"1000", "0", "3", "1"}, "1");
         QCOMPARE(s.comm.outputs().size(), 1);
         QVERIFY(!s.timer.active);
-        QTRY_COMPARE_WITH_TIMEOUT(s.comm.outputs().size(), 5, 2000);
-        // Four gaps of one write and its echo: 16 characters and two silences, and a margin.
-        QVERIFY(clock.elapsed() >= 4 * 23);
+        // One write and its echo: 16 characters and two silences, and a margin.
+        const int gapMs = LineGate::cycleMs(8, 8, 1.0);
+        for (int written = 2; written <= 5; ++written) {
+            s.timers.advance(gapMs - 1);
+            QCOMPARE(s.comm.outputs().size(), written - 1);
+            s.timers.advance(1);
+            QCOMPARE(s.comm.outputs().size(), written);
+        }
         QCOMPARE(s.comm.outputs().last(), "01 06 00 0A 00 42 29 F9");
         QVERIFY(s.session.refreshFlags().SettingsRefreshPending);
         QVERIFY(s.timer.active);
@@ -358,7 +392,7 @@ private slots:
     // for that reply, then goes out at once.
     void aWriteWaitsForThePollReplyInFlight() {
         Session s;
-        s.comm.characterMs = 1.0;
+        s.comm.setCharacterTime(1.0);
         s.begin();
         s.session.tuningClear("255");
         QVERIFY(s.comm.outputs().isEmpty());
@@ -370,7 +404,7 @@ private slots:
     // both are out: no poll lands between their writes.
     void aQueuedCommandKeepsPollingOffUntilItIsOut() {
         Session s;
-        s.comm.characterMs = 1.0;
+        s.comm.setCharacterTime(1.0);
         s.begin();
         s.deliver(fixtures::ReplyA);
         s.comm.log.clear();
@@ -378,7 +412,8 @@ private slots:
         s.session.saveSettings({"1000", "0", "3", "1"}, "1");
         s.session.tuningReset("1");
         s.session.tick("1", "1");
-        QTRY_COMPARE_WITH_TIMEOUT(s.comm.outputs().size(), 6, 2000);
+        s.timers.advance(1000);
+        QCOMPARE(s.comm.outputs().size(), 6);
         QCOMPARE(s.comm.outputs().filter(" 03 00 14 00 32 ").size(), 0);
         QCOMPARE(s.comm.outputs().last(),
                  "01 06 00 0A 00 0C A9 CD"); // RESET, as libmodbus writes it
@@ -391,7 +426,7 @@ private slots:
     // command.
     void closingDuringACommandDropsTheRestOfIt() {
         Session s;
-        s.comm.characterMs = 1.0;
+        s.comm.setCharacterTime(1.0);
         s.begin();
         s.deliver(fixtures::ReplyA);
         s.comm.log.clear();
@@ -402,7 +437,7 @@ private slots:
         QVERIFY(s.messages.messages[0].contains("only part of the command"));
         QVERIFY(s.timer.active);
         s.session.toggleOpen();
-        QTest::qWait(200);
+        s.timers.advance(200);
         QCOMPARE(s.comm.outputs().size(), 1);
         QVERIFY(!s.session.portLost());
     }
@@ -411,7 +446,7 @@ private slots:
     // that says the instrument may hold part of the command.
     void aLossDuringACommandSaysItMayBeIncomplete() {
         Session s;
-        s.comm.characterMs = 1.0;
+        s.comm.setCharacterTime(1.0);
         s.begin();
         s.deliver(fixtures::ReplyA);
         s.session.saveSettings({"1000", "0", "3", "1"}, "1");
@@ -420,18 +455,26 @@ private slots:
         QVERIFY(s.messages.messages[0].contains("only part of the command"));
     }
 
-    void aTickAfterAnUnansweredPollNotesNoReply() {
+    // "No reply" is for a poll after which nothing at all came back (Begain's poll too);
+    // a reply that came but was rejected is a rejected input, not a missing one.
+    void noReplyIsNotedOnlyWhenNothingCameBack() {
         Session s;
         RecordingTraffic traffic;
         s.session.setTrafficObserver(&traffic);
         s.begin();
-        s.session.tick("1000", "255");
-        QCOMPARE(traffic.count(TrafficKind::NoReply), 0);
-        s.session.tick("1000", "255");
+        s.tick();
         QCOMPARE(traffic.count(TrafficKind::NoReply), 1);
         s.deliver(fixtures::ReplyA);
-        s.session.tick("1000", "255");
+        s.tick();
         QCOMPARE(traffic.count(TrafficKind::NoReply), 1);
+        auto spoilt = bytesOfHex(fixtures::ReplyA);
+        spoilt[50] ^= 0x01;
+        s.comm.deliver(spoilt);
+        s.tick();
+        QCOMPARE(traffic.count(TrafficKind::NoReply), 1);
+        QCOMPARE(traffic.count(TrafficKind::Received), 2);
+        s.tick();
+        QCOMPARE(traffic.count(TrafficKind::NoReply), 2);
     }
 
     void theEchoModeReachesTheFacility() {
@@ -451,10 +494,11 @@ private slots:
         s.comm.raise(CommEvent::PortLost);
         QVERIFY(!s.timer.active);
         QVERIFY(s.session.portLost());
-        QTest::qWait(2 * PortWatch::CheckIntervalMs);
+        s.timers.advance(2 * PortWatch::CheckIntervalMs);
         QVERIFY(!s.comm.portOpen());
         s.comm.present = true;
-        QTRY_VERIFY_WITH_TIMEOUT(s.comm.portOpen(), 2000);
+        s.timers.advance(PortWatch::CheckIntervalMs);
+        QVERIFY(s.comm.portOpen());
         QVERIFY(s.timer.active);
         QVERIFY(!s.session.portLost());
         QCOMPARE(s.view.log, QStringList({"Lamp=idle", "Lost /dev/ttyS0", "Back"}));
@@ -467,7 +511,7 @@ private slots:
         Session s;
         s.begin();
         s.comm.raise(CommEvent::PortLost);
-        QTest::qWait(3 * PortWatch::CheckIntervalMs);
+        s.timers.advance(3 * PortWatch::CheckIntervalMs);
         QVERIFY(!s.comm.portOpen());
         QCOMPARE(s.comm.log.filter("PortOpen=true").size(), 0);
     }

@@ -3,8 +3,8 @@
 // The real panel window on a real serial device through the real QSerialPort facility,
 // with a recording message sink; for tests across a pseudo-terminal.
 
-#include "link/qt_comm_facility.h"
 #include "link/frame_trace.h"
+#include "link/qt_comm_facility.h"
 #include "link/traffic_tap.h"
 #include "panel/panel_window.h"
 #include "support/recording_message_sink.h"
