@@ -42,7 +42,7 @@ ReceiveBuffer::Appended ReceiveBuffer::append(std::span<const std::uint8_t> byte
         }
     }
     if (arriving_) {
-        quiet_->start(quietMs());
+        quiet_->start(arriving_->expected ? quietExpectingMoreMs() : quietMs());
     }
     return appended;
 }
@@ -169,6 +169,12 @@ FrameVerdict ReceiveBuffer::verdictOf(const Segment& segment,
 
 int ReceiveBuffer::quietMs() const {
     return static_cast<int>(std::ceil(SilenceCharacters * characterMs_)) + AdapterGapMs;
+}
+
+// While a frame of known length is short of it, the rest may still be on its way in the
+// adapter: a USB packet of 64 bytes fills slower than its latency timer at low speeds.
+int ReceiveBuffer::quietExpectingMoreMs() const {
+    return static_cast<int>(std::ceil(UsbPacketCharacters * characterMs_)) + AdapterGapMs;
 }
 
 int ReceiveBuffer::limitMs() const {

@@ -37,6 +37,9 @@ public:
     // How long the line must stay quiet to end a frame beyond 3.5 characters: a USB
     // adapter's latency timer, with a margin.
     static constexpr int AdapterGapMs = 20;
+    // A frame whose length is known but not yet reached waits longer: up to the line time of
+    // one full USB packet of this many bytes beyond the gap.
+    static constexpr int UsbPacketCharacters = 64;
     // A frame that never goes quiet ends after twice the line time of this many characters,
     // plus a margin: longer than any answer the panel asks for.
     static constexpr int LongestFrameCharacters = 256;
@@ -100,6 +103,7 @@ private:
     void loseHeadOfArrivingFrame();
     FrameVerdict verdictOf(const Segment& segment, std::span<const std::uint8_t> bytes) const;
     int quietMs() const;
+    int quietExpectingMoreMs() const;
     int limitMs() const;
 
     TimerSource& timers_;

@@ -1,6 +1,7 @@
 #include "line_gate.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tirno {
 namespace {
@@ -23,6 +24,15 @@ int LineGate::cycleMs(std::size_t requestBytes, std::size_t answerBytes, double 
 void LineGate::occupy(std::size_t requestBytes, std::size_t answerBytes, double characterMs) {
     const int cycle = cycleMs(requestBytes, answerBytes, characterMs);
     busyUntilMs_ = cycle > 0 ? clock_.nowMs() + cycle : 0;
+    extended_ = cycle == 0;
+}
+
+bool LineGate::extendForLatency(int latencyMs) {
+    if (std::exchange(extended_, true)) {
+        return false;
+    }
+    busyUntilMs_ = clock_.nowMs() + latencyMs;
+    return true;
 }
 
 int LineGate::waitMs() const {

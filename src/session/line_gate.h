@@ -26,6 +26,10 @@ public:
     void release() { busyUntilMs_ = 0; }
     // How long from now until the line's busy time is up, in ms; 0 when it is.
     int waitMs() const;
+    // Nothing at all has come back by the end of the busy time: a USB adapter may still hold
+    // the answer's first bytes for its latency timer, so the line stays busy once for that
+    // long more. A line that delivers its answers on time never gets here.
+    bool extendForLatency(int latencyMs);
 
     // The busy time one exchange takes, in whole ms.
     static int cycleMs(std::size_t requestBytes, std::size_t answerBytes, double characterMs);
@@ -33,6 +37,7 @@ public:
 private:
     const TimerSource& clock_;
     qint64 busyUntilMs_ = 0;
+    bool extended_ = false;
 };
 
 } // namespace tirno

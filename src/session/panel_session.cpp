@@ -151,6 +151,10 @@ void PanelSession::lineMayBeFree() {
         if (comm_.frameArriving()) {
             return;
         }
+        if (!comm_.heardSinceRequest() && gate_.extendForLatency(ReceiveBuffer::AdapterGapMs)) {
+            lineTimer_->start(gate_.waitMs());
+            return;
+        }
         writes_.noAnswer();
         reportEndedCommands();
         if (writes_.sending()) {

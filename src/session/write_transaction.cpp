@@ -58,8 +58,8 @@ void WriteTransaction::refuse(const QString& field, int lowest, int highest) {
                               .arg(highest));
 }
 
-// Stops at the first frame the port does not take: the rest would only pile onto a dead
-// line, and the technician must know the instrument may hold part of the command.
+// A frame the port does not take stays first in line: the session abandons the command as
+// the port fails, so that the rest does not pile onto a dead line.
 WriteTransaction::SendOutcome WriteTransaction::sendNext() {
     if (awaiting_) {
         noAnswer();
@@ -67,7 +67,6 @@ WriteTransaction::SendOutcome WriteTransaction::sendNext() {
     const PendingWrite write = pending_.front();
     comm_.setInBufferCount(0);
     if (!comm_.output(write.frame)) {
-        abandon();
         return SendOutcome::PortRefused;
     }
     pending_.pop_front();

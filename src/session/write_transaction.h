@@ -40,7 +40,7 @@ public:
     enum class SendOutcome {
         Sent,        // a write went out; more of its command follow
         CommandSent, // the last write of a command went out and its flag is armed
-        PortRefused, // the port did not take the frame; the command is abandoned
+        PortRefused, // the port did not take the frame; nothing was sent
     };
     // Empties the receive buffer and hands the next write to the port.
     SendOutcome sendNext();

@@ -87,6 +87,9 @@ bool FakeCommFacility::output(std::span<const std::uint8_t> bytes) {
     }
     log << "Output=" + hexOf(bytes);
     buffer_.requestSent(bytes);
+    if (onOutput) {
+        onOutput(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    }
     return true;
 }
 

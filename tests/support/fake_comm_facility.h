@@ -10,6 +10,7 @@
 #include "link/qt_timer_source.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -63,6 +64,8 @@ public:
     QStringList log;
     // Only the Output entries, as hex.
     QStringList outputs() const;
+    // Runs for every frame the port takes, after it is logged: a peer on the line.
+    std::function<void(const std::vector<std::uint8_t>&)> onOutput;
     // Whether the device is there, as deviceAvailable() reports it.
     bool present = true;
     EchoMode echoMode = EchoMode::Off;

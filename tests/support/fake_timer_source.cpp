@@ -61,7 +61,9 @@ void FakeTimerSource::advance(qint64 ms) {
         const auto fired = due->fired;
         fired();
     }
-    nowMs_ = target;
+    // A timer's handler may itself have moved the clock on (a box's event loop, say): time
+    // never runs back.
+    nowMs_ = std::max(nowMs_, target);
     std::erase_if(timers_, [](const std::weak_ptr<State>& weak) { return weak.expired(); });
 }
 
