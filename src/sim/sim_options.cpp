@@ -57,6 +57,29 @@ std::optional<OptionError> setDuplexMode(SimOptions& options, std::string_view t
     return std::nullopt;
 }
 
+// "N" or "N:MS": pieces of N bytes, at least MS apart.
+std::optional<OptionError> setPieces(SimOptions& options, std::string_view text) {
+    constexpr std::size_t LargestPiece = 4096;
+    constexpr long LongestGap = 60'000;
+    const std::size_t colon = text.find(':');
+    const auto bytes = parseNumber<std::size_t>(text.substr(0, colon), 1, LargestPiece);
+    std::optional<long> gap;
+    if (colon != std::string_view::npos) {
+        gap = parseNumber<long>(text.substr(colon + 1), 0, LongestGap);
+    }
+    if (!bytes || (colon != std::string_view::npos && !gap)) {
+        return OptionError{"--pieces takes N or N:MS (N bytes 1 to " +
+                           std::to_string(LargestPiece) + ", MS milliseconds 0 to " +
+                           std::to_string(LongestGap) + "), not '" + std::string(text) + "'"};
+    }
+    PieceSettings pieces{*bytes, std::nullopt};
+    if (gap) {
+        pieces.gap = std::chrono::milliseconds{*gap};
+    }
+    options.pieces = pieces;
+    return std::nullopt;
+}
+
 // The options that take no value.
 const std::map<std::string_view, bool SimOptions::*>& flagOptions() {
     static const std::map<std::string_view, bool SimOptions::*> flags{
@@ -92,6 +115,7 @@ const std::map<std::string_view, ValueSetter>& valueOptions() {
          numberOption<long>("turnaround", 0, LongestPause,
                             [](SimOptions& o, long v) { o.turnaround = milliseconds{v}; })},
         {"duplex", setDuplexMode},
+        {"pieces", setPieces},
         {"seed", numberOption<std::uint32_t>("seed", 0, std::numeric_limits<std::uint32_t>::max(),
                                              [](SimOptions& o, std::uint32_t v) { o.seed = v; })},
         {"fault", setFaultMode},
@@ -181,6 +205,13 @@ std::string usageText() {
         "  --frame-by-silence end a request frame only at 3.5 characters of silence (1.75 ms\n"
         "                     above 19200 baud), as an RTU slave does: requests sent back to\n"
         "                     back make one frame with a bad CRC (needs --baud)\n"
+        "  --pieces N[:MS]    hand everything written to the line (answers, echoes, fault\n"
+        "                     output) to the panel in pieces of at most N bytes, at least MS\n"
+        "                     ms apart, as a USB adapter does at its latency timer. With --baud\n"
+        "                     each piece leaves once the line has brought its last byte, and MS\n"
+        "                     defaults to 0 (N-byte pieces then come the line time of N\n"
+        "                     characters apart); without it MS defaults to 1. A gap longer than\n"
+        "                     a piece's line time is a trickle: '1:2' hands one byte every 2 ms\n"
         "  --seed N           fixes the measurement noise and the fault modes' random bytes\n"
         "  --verbose          log every request, echo and answer in hex on standard error\n"
         "\n"

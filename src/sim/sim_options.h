@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adapter_hand_over.h"
 #include "duplex_mode.h"
 #include "fault_shaper.h"
 
@@ -24,6 +25,7 @@ struct SimOptions {
     bool echo = false;                    // --echo: the master hears its own requests back
     DuplexMode duplex = DuplexMode::Full; // --duplex: a request that meets the answer on the line
     bool frameBySilence = false; // --frame-by-silence: frames end at 3.5 characters of silence
+    std::optional<PieceSettings> pieces; // --pieces: answers reach the panel in pieces
     std::optional<std::uint32_t> seed;
     bool verbose = false;
     FaultSettings fault;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <ctime>
+#include <limits>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -41,6 +42,18 @@ LineTiming lineTiming(const SimOptions& options) {
     return timing;
 }
 
+std::size_t largestChunk(const SimOptions& options) {
+    return options.pieces ? options.pieces->bytes : std::numeric_limits<std::size_t>::max();
+}
+
+SimClock::duration handOverGap(const SimOptions& options) {
+    constexpr std::chrono::milliseconds UntimedGap{1};
+    if (!options.pieces) {
+        return SimClock::duration::zero();
+    }
+    return options.pieces->gap.value_or(options.baud ? std::chrono::milliseconds{0} : UntimedGap);
+}
+
 timespec toTimespec(SimClock::duration wait) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(wait);
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(wait - seconds);
@@ -52,9 +65,9 @@ timespec toTimespec(SimClock::duration wait) {
 Simulator::Simulator(const SimOptions& options, std::uint32_t seed, SimClock::time_point start)
     : instrument_(factorySettings(options), seed, start), slave_(instrument_),
       shaper_(options.fault, lineTiming(options).byteTime, seed + 1),
-      schedule_(lineTiming(options)), log_(options.verbose, start),
-      byteTime_(lineTiming(options).byteTime), echo_(options.echo), duplex_(options.duplex),
-      faultMode_(options.fault.mode), hangupAfter_(options.hangupAfter) {
+      schedule_(lineTiming(options), largestChunk(options)), handOver_(handOverGap(options)),
+      log_(options.verbose, start), byteTime_(lineTiming(options).byteTime), echo_(options.echo),
+      duplex_(options.duplex), faultMode_(options.fault.mode), hangupAfter_(options.hangupAfter) {
     // Without line time there is no silence to measure: the frames are then found by CRC.
     if (options.frameBySilence && options.baud) {
         silenceFramer_.emplace(byteTime_);
@@ -186,6 +199,9 @@ void Simulator::answer(const RequestFrame& request, SimClock::time_point request
 
 std::optional<SimClock::time_point> Simulator::nextWake() const {
     auto wake = schedule_.nextDue();
+    if (const auto handOver = handOver_.nextDue()) {
+        wake = wake ? std::min(*wake, *handOver) : *handOver;
+    }
     if (const auto frameEnd = silenceFramer_ ? silenceFramer_->openFrameEndsAt() : std::nullopt) {
         wake = wake ? std::min(*wake, *frameEnd) : *frameEnd;
     }
@@ -193,7 +209,8 @@ std::optional<SimClock::time_point> Simulator::nextWake() const {
 }
 
 bool Simulator::writeDue(ServedLine& line, SimClock::time_point now) {
-    for (const DueChunk& chunk : schedule_.takeDue(now)) {
+    handOver_.take(schedule_.takeDue(now));
+    for (const DueChunk& chunk : handOver_.takeDue(now)) {
         const ssize_t written = ::write(line.fd(), chunk.bytes.data(), chunk.bytes.size());
         const std::size_t taken = written > 0 ? static_cast<std::size_t>(written) : 0;
         log_.write(now, (chunk.isEcho ? "echo " : "tx ") +

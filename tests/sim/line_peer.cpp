@@ -78,19 +78,20 @@ Bytes LinePeer::receiveUntilQuiet(std::chrono::milliseconds quiet,
     return received;
 }
 
-std::vector<std::size_t> LinePeer::arrivalPieces(std::size_t count,
-                                                 std::chrono::milliseconds limit) {
-    std::vector<std::size_t> pieces;
-    Bytes received;
+std::vector<Arrival> LinePeer::arrivals(std::size_t count, std::chrono::milliseconds limit) {
+    std::vector<Arrival> arrived;
+    std::size_t total = 0;
     const auto deadline = Clock::now() + limit;
-    while (received.size() < count) {
-        const std::size_t before = received.size();
-        if (!readSome(received, deadline)) {
+    while (total < count) {
+        Arrival arrival;
+        if (!readSome(arrival.bytes, deadline)) {
             break;
         }
-        pieces.push_back(received.size() - before);
+        arrival.at = Clock::now();
+        total += arrival.bytes.size();
+        arrived.push_back(std::move(arrival));
     }
-    return pieces;
+    return arrived;
 }
 
 bool LinePeer::waitForHangup(std::chrono::milliseconds limit) {

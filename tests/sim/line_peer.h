@@ -10,6 +10,12 @@ namespace tirno::sim::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// What one read of the line took, and when.
+struct Arrival {
+    Bytes bytes;
+    std::chrono::steady_clock::time_point at;
+};
+
 // The panel's end of the line in a test: the device tirno-sim printed, opened raw.
 class LinePeer {
 public:
@@ -28,10 +34,11 @@ public:
     Bytes receiveUntilQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds{300},
                             std::chrono::milliseconds limit = std::chrono::seconds{10});
 
-    // The sizes of the reads in which `count` bytes arrived, within `limit`, each read taken
-    // as soon as poll() reports data: pieces written with pauses between them come apart.
-    std::vector<std::size_t>
-    arrivalPieces(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds{5});
+    // The reads in which `count` bytes arrived, within `limit`, each taken as soon as poll()
+    // reports data: pieces written with pauses between them come apart (pieces written
+    // closer together than the test is scheduled may still share a read).
+    std::vector<Arrival> arrivals(std::size_t count,
+                                  std::chrono::milliseconds limit = std::chrono::seconds{5});
 
     // Waits at most `limit` for the line to report a hangup (POLLHUP, or a read that ends).
     bool waitForHangup(std::chrono::milliseconds limit);

@@ -145,6 +145,29 @@ TEST(SimOptions, Refusals) {
     }
 }
 
+TEST(SimOptions, PiecesTakeASizeAndAnOptionalGap) {
+    struct Case {
+        const char* text;
+        std::size_t bytes;
+        std::optional<std::chrono::milliseconds> gap;
+    };
+    for (const Case& c :
+         {Case{"14", 14, std::nullopt}, Case{"14:15", 14, std::chrono::milliseconds{15}},
+          Case{"1:2", 1, std::chrono::milliseconds{2}},
+          Case{"64:0", 64, std::chrono::milliseconds{0}}}) {
+        const auto pieces = parsed({"--pieces", c.text}).pieces;
+        ASSERT_TRUE(pieces) << c.text;
+        EXPECT_EQ(pieces->bytes, c.bytes) << c.text;
+        EXPECT_EQ(pieces->gap, c.gap) << c.text;
+    }
+    EXPECT_FALSE(parsed({}).pieces);
+    for (const std::string_view bad :
+         {"", "0", "4097", "14:", ":15", "14:15:1", "14:-1", "14:60001", "a:1", "14,15"}) {
+        EXPECT_TRUE(std::holds_alternative<CommandLineError>(parseCommandLine({"--pieces", bad})))
+            << "'" << bad << "'";
+    }
+}
+
 TEST(SimOptions, HelpWinsWherever) {
     EXPECT_TRUE(std::holds_alternative<HelpRequested>(parseCommandLine({"--verbose", "--help"})));
 }
