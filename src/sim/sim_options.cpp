@@ -86,6 +86,7 @@ const std::map<std::string_view, bool SimOptions::*>& flagOptions() {
         {"verbose", &SimOptions::verbose},
         {"echo", &SimOptions::echo},
         {"frame-by-silence", &SimOptions::frameBySilence},
+        {"ignore-255", &SimOptions::ignoreCommonAddress},
     };
     return flags;
 }
@@ -183,14 +184,16 @@ std::string usageText() {
         "Usage: tirno-sim [OPTION]...\n"
         "A Modbus RTU slave that stands in for the TIRNO instrument. It opens a new\n"
         "pseudo-terminal, prints the device the panel should open as the first line of its\n"
-        "output, and answers function 3 and 6 requests to its address and to 255 until it\n"
-        "gets SIGINT or SIGTERM.\n"
+        "output, and answers function 3 and 6 requests to its address and to 255 (unless\n"
+        "--ignore-255) until it gets SIGINT or SIGTERM.\n"
         "\n"
         "Line:\n"
         "  --link PATH        also make PATH a symlink to the pseudo-terminal (removed on exit)\n"
         "  --device PATH      serve this existing serial device instead (a port, one end of a\n"
         "                     socat pair); the first line of output is then PATH\n"
         "  --address N        the instrument's address ADD at start, 1..247 (default 1)\n"
+        "  --ignore-255       answer only the instrument's own address, not 255, as some\n"
+        "                     instruments do: a master polling 255 hears nothing\n"
         "  --baud B           emulate the line at B baud: each answer is held back until its\n"
         "                     request and its own bytes would have crossed the line (default:\n"
         "                     answer at once); on --device the device is also set to B\n"

@@ -19,7 +19,8 @@ struct SimOptions {
     std::optional<std::string> linkPath;   // --link: a symlink to the pseudo-terminal
     std::optional<std::string> devicePath; // --device: serve this device instead
     std::uint16_t address = 1;
-    std::optional<int> baud; // --baud: emulate the line's time at this rate
+    bool ignoreCommonAddress = false; // --ignore-255: only the instrument's own address answers
+    std::optional<int> baud;          // --baud: emulate the line's time at this rate
     int bitsPerCharacter = 10;
     std::chrono::milliseconds turnaround{0};
     bool echo = false;                    // --echo: the master hears its own requests back

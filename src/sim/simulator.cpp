@@ -63,7 +63,8 @@ timespec toTimespec(SimClock::duration wait) {
 } // namespace
 
 Simulator::Simulator(const SimOptions& options, std::uint32_t seed, SimClock::time_point start)
-    : instrument_(factorySettings(options), seed, start), slave_(instrument_),
+    : instrument_(factorySettings(options), seed, start),
+      slave_(instrument_, !options.ignoreCommonAddress),
       shaper_(options.fault, lineTiming(options).byteTime, seed + 1),
       schedule_(lineTiming(options), largestChunk(options)), handOver_(handOverGap(options)),
       log_(options.verbose, start), byteTime_(lineTiming(options).byteTime), echo_(options.echo),

@@ -29,6 +29,7 @@ TEST(SimOptions, Defaults) {
     EXPECT_FALSE(options.echo);
     EXPECT_EQ(options.duplex, DuplexMode::Full);
     EXPECT_FALSE(options.frameBySilence);
+    EXPECT_FALSE(options.ignoreCommonAddress);
     EXPECT_FALSE(options.seed);
     EXPECT_FALSE(options.verbose);
     EXPECT_EQ(options.fault.mode, FaultMode::None);
@@ -37,37 +38,25 @@ TEST(SimOptions, Defaults) {
 }
 
 TEST(SimOptions, EveryOptionInBothSpellings) {
-    const SimOptions spaced = parsed({"--link",
-                                      "/tmp/tirno",
-                                      "--address",
-                                      "17",
-                                      "--baud",
-                                      "19200",
-                                      "--bits",
-                                      "11",
-                                      "--turnaround",
-                                      "4",
-                                      "--echo",
-                                      "--duplex",
-                                      "garble",
-                                      "--frame-by-silence",
-                                      "--seed",
-                                      "4294967295",
-                                      "--verbose",
-                                      "--fault",
-                                      "split",
-                                      "--fault-every",
-                                      "3",
-                                      "--gap-ms",
-                                      "50",
-                                      "--flood-ms",
-                                      "900",
-                                      "--hangup-after",
-                                      "2"});
-    const SimOptions joined = parsed(
-        {"--link=/tmp/tirno", "--address=17", "--baud=19200", "--bits=11", "--turnaround=4",
-         "--echo", "--duplex=garble", "--frame-by-silence", "--seed=4294967295", "--verbose",
-         "--fault=split", "--fault-every=3", "--gap-ms=50", "--flood-ms=900", "--hangup-after=2"});
+    const SimOptions spaced = parsed({"--link",         "/tmp/tirno",
+                                      "--address",      "17",
+                                      "--baud",         "19200",
+                                      "--bits",         "11",
+                                      "--turnaround",   "4",
+                                      "--echo",         "--duplex",
+                                      "garble",         "--frame-by-silence",
+                                      "--ignore-255",   "--seed",
+                                      "4294967295",     "--verbose",
+                                      "--fault",        "split",
+                                      "--fault-every",  "3",
+                                      "--gap-ms",       "50",
+                                      "--flood-ms",     "900",
+                                      "--hangup-after", "2"});
+    const SimOptions joined =
+        parsed({"--link=/tmp/tirno", "--address=17", "--baud=19200", "--bits=11", "--turnaround=4",
+                "--echo", "--duplex=garble", "--frame-by-silence", "--ignore-255",
+                "--seed=4294967295", "--verbose", "--fault=split", "--fault-every=3", "--gap-ms=50",
+                "--flood-ms=900", "--hangup-after=2"});
     for (const SimOptions& o : {spaced, joined}) {
         EXPECT_EQ(o.linkPath, "/tmp/tirno");
         EXPECT_EQ(o.address, 17);
@@ -77,6 +66,7 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
         EXPECT_TRUE(o.echo);
         EXPECT_EQ(o.duplex, DuplexMode::Garble);
         EXPECT_TRUE(o.frameBySilence);
+        EXPECT_TRUE(o.ignoreCommonAddress);
         EXPECT_EQ(o.seed, 4294967295U);
         EXPECT_TRUE(o.verbose);
         EXPECT_EQ(o.fault.mode, FaultMode::Split);
@@ -130,6 +120,7 @@ TEST(SimOptions, Refusals) {
         {"--verbose=yes"},
         {"--echo=yes"},
         {"--frame-by-silence=1"},
+        {"--ignore-255=yes"},
         {"--duplex"},
         {"--duplex", "Half"},
         {"--duplex", "simplex"},
