@@ -3,6 +3,7 @@
 #include "adapter_hand_over.h"
 #include "duplex_mode.h"
 #include "fault_shaper.h"
+#include "line_format.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,9 +20,10 @@ struct SimOptions {
     std::optional<std::string> linkPath;   // --link: a symlink to the pseudo-terminal
     std::optional<std::string> devicePath; // --device: serve this device instead
     std::uint16_t address = 1;
-    bool ignoreCommonAddress = false; // --ignore-255: only the instrument's own address answers
-    std::optional<int> baud;          // --baud: emulate the line's time at this rate
-    int bitsPerCharacter = 10;
+    bool ignoreCommonAddress = false;    // --ignore-255: only the instrument's own address answers
+    std::optional<int> baud;             // --baud: emulate the line's time at this rate
+    std::optional<int> bitsPerCharacter; // --bits: of the emulated line (10 unless --line says)
+    std::optional<LineFormat> line;      // --line: the instrument's own speed and character frame
     std::chrono::milliseconds turnaround{0};
     bool echo = false;                    // --echo: the master hears its own requests back
     DuplexMode duplex = DuplexMode::Full; // --duplex: a request that meets the answer on the line

@@ -1,5 +1,6 @@
 #include "simulator.h"
 
+#include "framing_mismatch.h"
 #include "protocol/hex_text.h"
 
 #include <algorithm>
@@ -26,7 +27,8 @@ InstrumentSettings factorySettings(const SimOptions& options) {
     settings.dsHigh = FactoryDisplayTop;
     settings.address = options.address;
     settings.baudCode = FallbackBaudCode;
-    const auto code = std::ranges::find(BaudRateByCode, options.baud.value_or(0));
+    const int baud = options.line ? options.line->baud : options.baud.value_or(0);
+    const auto code = std::ranges::find(BaudRateByCode, baud);
     if (code != BaudRateByCode.end()) {
         settings.baudCode = static_cast<std::uint16_t>(code - BaudRateByCode.begin() + 1);
     }
@@ -36,7 +38,10 @@ InstrumentSettings factorySettings(const SimOptions& options) {
 LineTiming lineTiming(const SimOptions& options) {
     LineTiming timing;
     if (options.baud) {
-        timing.byteTime = LineTiming::characterTime(*options.baud, options.bitsPerCharacter);
+        constexpr int EightNoneOne = 10;
+        const int bits = options.line ? options.line->bitsPerCharacter()
+                                      : options.bitsPerCharacter.value_or(EightNoneOne);
+        timing.byteTime = LineTiming::characterTime(*options.baud, bits);
     }
     timing.turnaround = options.turnaround;
     return timing;
@@ -68,7 +73,8 @@ Simulator::Simulator(const SimOptions& options, std::uint32_t seed, SimClock::ti
       shaper_(options.fault, lineTiming(options).byteTime, seed + 1),
       schedule_(lineTiming(options), largestChunk(options)), handOver_(handOverGap(options)),
       log_(options.verbose, start), byteTime_(lineTiming(options).byteTime), echo_(options.echo),
-      duplex_(options.duplex), faultMode_(options.fault.mode), hangupAfter_(options.hangupAfter) {
+      duplex_(options.duplex), faultMode_(options.fault.mode), instrumentFormat_(options.line),
+      hangupAfter_(options.hangupAfter) {
     // Without line time there is no silence to measure: the frames are then found by CRC.
     if (options.frameBySilence && options.baud) {
         silenceFramer_.emplace(byteTime_);
@@ -104,6 +110,7 @@ ServeOutcome Simulator::run(ServedLine& line, const StopSignals& signals) {
         if ((watched.revents & POLLIN) != 0) {
             const ssize_t count = ::read(line.fd(), buffer.data(), buffer.size());
             if (count > 0) {
+                panelFormat_ = line.peerFormat();
                 takeRequests({buffer.data(), static_cast<std::size_t>(count)}, SimClock::now());
             } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
                 return ServeOutcome::LineFailed;
@@ -185,15 +192,30 @@ bool Simulator::lostInCollision(SimClock::time_point start, SimClock::time_point
 
 void Simulator::answer(const RequestFrame& request, SimClock::time_point requestEnd,
                        SimClock::time_point now) {
+    const FormatMatch match = instrumentFormat_ && panelFormat_
+                                  ? compareFormats(*panelFormat_, *instrumentFormat_)
+                                  : FormatMatch::Same;
+    if (match == FormatMatch::OtherSpeed) {
+        log_.write(now, "sent at " + toText(*panelFormat_) + ", another speed than " +
+                            toText(*instrumentFormat_) + ": heard as garbage, no answer");
+        return;
+    }
     const auto answer = slave_.answer(request, now);
     if (!answer) {
         log_.write(now, "not for this instrument (address " + std::to_string(request[0]) +
                             "): no answer");
         return;
     }
-    const auto shaped = shaper_.shape(*answer);
+    auto shaped = shaper_.shape(*answer);
     if (shaped.spoiled) {
         log_.write(now, "fault " + std::string(nameOf(faultMode_)) + " applied");
+    }
+    if (match == FormatMatch::OtherFraming) {
+        // The instrument heard the request (a receiver at the right speed copes with the
+        // other frame), but the panel's receiver cuts the answer in its own frame.
+        shaped.plan = garbledByFraming(shaped.plan, *instrumentFormat_, *panelFormat_);
+        log_.write(now, "answer in " + toText(*instrumentFormat_) + " taken by the panel as " +
+                            toText(*panelFormat_) + ": garbled");
     }
     schedule_.add(shaped.plan, requestEnd);
 }

@@ -71,6 +71,8 @@ private:
     bool echo_;
     DuplexMode duplex_;
     FaultMode faultMode_;
+    std::optional<LineFormat> instrumentFormat_; // --line
+    std::optional<LineFormat> panelFormat_;      // as the panel had set it at the last read
     std::optional<long> hangupAfter_;
     long answersWritten_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,11 +17,20 @@ struct Arrival {
     std::chrono::steady_clock::time_point at;
 };
 
+// Line settings a test sets on its end, as the panel does when it opens the port: what a
+// pseudo-terminal takes (any speed, 1 or 2 stop bits; 8 data bits, no parity).
+struct PeerSettings {
+    int baud = 9600; // 9600, 19200 or 38400
+    int stopBits = 1;
+};
+
 // The panel's end of the line in a test: the device tirno-sim printed, opened raw.
 class LinePeer {
 public:
-    // Opens `device`; throws std::runtime_error when it cannot.
-    explicit LinePeer(const std::string& device);
+    // Opens `device`, with `settings` when given (otherwise the speed stays as it was);
+    // throws std::runtime_error when it cannot.
+    explicit LinePeer(const std::string& device,
+                      std::optional<PeerSettings> settings = std::nullopt);
     ~LinePeer();
     LinePeer(const LinePeer&) = delete;
     LinePeer& operator=(const LinePeer&) = delete;

@@ -24,7 +24,8 @@ TEST(SimOptions, Defaults) {
     EXPECT_FALSE(options.devicePath);
     EXPECT_EQ(options.address, 1);
     EXPECT_FALSE(options.baud);
-    EXPECT_EQ(options.bitsPerCharacter, 10);
+    EXPECT_FALSE(options.bitsPerCharacter);
+    EXPECT_FALSE(options.line);
     EXPECT_EQ(options.turnaround, std::chrono::milliseconds{0});
     EXPECT_FALSE(options.echo);
     EXPECT_EQ(options.duplex, DuplexMode::Full);
@@ -156,6 +157,26 @@ TEST(SimOptions, PiecesTakeASizeAndAnOptionalGap) {
          {"", "0", "4097", "14:", ":15", "14:15:1", "14:-1", "14:60001", "a:1", "14,15"}) {
         EXPECT_TRUE(std::holds_alternative<CommandLineError>(parseCommandLine({"--pieces", bad})))
             << "'" << bad << "'";
+    }
+}
+
+TEST(SimOptions, LineGivesTheInstrumentsOwnSettings) {
+    const SimOptions options = parsed({"--line", "19200,E,8,1", "--baud", "19200"});
+    EXPECT_EQ(options.line, (LineFormat{19200, Parity::Even, 8, 1}));
+    EXPECT_EQ(options.baud, 19200);
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> arguments;
+    };
+    for (const Case& c : {
+             Case{"not four fields", {"--line", "19200,N,8"}},
+             Case{"another speed for the line time", {"--line", "19200,N,8,1", "--baud", "9600"}},
+             Case{"bits per character twice", {"--line", "19200,N,8,1", "--bits", "10"}},
+             Case{"a device, whose peer's settings are out of sight",
+                  {"--line", "19200,N,8,1", "--device", "/dev/ttyUSB0"}},
+         }) {
+        EXPECT_TRUE(std::holds_alternative<CommandLineError>(parseCommandLine(c.arguments)))
+            << c.name;
     }
 }
 
