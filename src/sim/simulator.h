@@ -28,9 +28,10 @@ enum class ServeOutcome {
 // The whole simulated instrument on one line: reads requests, answers them through the
 // instrument, shapes the answers by the fault mode and writes them when the emulated line
 // has them due. On request it emulates a 2-wire bus too: the master's echo, requests lost or
-// collisions while an answer is on the line, and frames cut by silence; and an adapter on
-// the panel's side that hands what it received over in pieces. Waits in poll() between
-// events; it never spins.
+// collisions while an answer is on the line, and frames cut by silence; an adapter on the
+// panel's side that hands what it received over in pieces; and line settings of the
+// instrument's own, against which it checks the panel's at every read. Waits in poll()
+// between events; it never spins.
 class Simulator {
 public:
     Simulator(const SimOptions& options, std::uint32_t seed, SimClock::time_point start);
