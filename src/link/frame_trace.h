@@ -15,7 +15,7 @@ public:
     void observe(const TrafficEvent& event) override;
 
     // The line for `event` without its timestamp, e.g. "TX FF 03 00 14 00 32 91 C5" or
-    // "RX FF 06 ... rejected: position 1 holds 06".
+    // "RX FF 06 ... rejected: function code 06".
     static QString lineFor(const TrafficEvent& event);
 
 private:

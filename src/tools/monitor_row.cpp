@@ -59,7 +59,7 @@ QString monitorVerdictName(MonitorVerdict verdict) {
     case MonitorVerdict::Accepted:
         return QStringLiteral("accepted");
     case MonitorVerdict::RejectedFunction:
-        return QStringLiteral("rejected: function");
+        return QStringLiteral("rejected: function code");
     case MonitorVerdict::RejectedCrc:
         return QStringLiteral("rejected: CRC");
     case MonitorVerdict::RejectedShort:

@@ -140,7 +140,8 @@ std::ostream& operator<<(std::ostream& out, const PiecesCase& c) {
 class RepliesInPieces : public ::testing::TestWithParam<PiecesCase> {};
 
 TEST_P(RepliesInPieces, InKeepsUpWithOutAfterEveryWriteCommand) {
-    SimulatedInstrument sim({"--baud", "9600", "--duplex", "garble", "--pieces", GetParam().pieces});
+    SimulatedInstrument sim(
+        {"--baud", "9600", "--duplex", "garble", "--pieces", GetParam().pieces});
     WatchedPanel panel(sim.device());
     panel.setDelay(QStringLiteral("300"));
     panel.begain();
@@ -161,14 +162,16 @@ TEST_P(RepliesInPieces, InKeepsUpWithOutAfterEveryWriteCommand) {
     }
     EXPECT_EQ(sim.traffic().spoiledAnswers, 0) << "a request went out over an answer";
     EXPECT_FALSE(panel.firstDisagreement()) << *panel.firstDisagreement();
-    EXPECT_TRUE(live.messages.messages.isEmpty()) << live.messages.messages.join(" | ").toStdString();
+    EXPECT_TRUE(live.messages.messages.isEmpty())
+        << live.messages.messages.join(" | ").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UsbAdapters, RepliesInPieces,
-    ::testing::Values(PiecesCase{"pieces_of_8", "8"}, PiecesCase{"pieces_of_13", "13"},
-                      PiecesCase{"pieces_of_14", "14"}, PiecesCase{"pieces_of_64", "64"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UsbAdapters, RepliesInPieces,
+                         ::testing::Values(PiecesCase{"pieces_of_8", "8"},
+                                           PiecesCase{"pieces_of_13", "13"},
+                                           PiecesCase{"pieces_of_14", "14"},
+                                           PiecesCase{"pieces_of_64", "64"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // An instrument that trickles its reply in slower than the line (a byte every 2 ms, over
 // 200 ms a reply) polled at Delay 100: every poll waits for the reply before it.

@@ -75,7 +75,7 @@ private slots:
             << receivedOf(fixtures::ReplyA) << "RX" << fixtures::ReplyA << "accepted"
             << int(MonitorVerdict::Accepted);
         QTest::newRow("a write echo where a reply was due")
-            << receivedOf(TareWrite) << "RX" << TareWrite << "rejected: position 1 holds 06"
+            << receivedOf(TareWrite) << "RX" << TareWrite << "rejected: function code 06"
             << int(MonitorVerdict::RejectedFunction);
         QTest::newRow("a reply with a spoiled CRC")
             << receivedOf(withBadCrc(fixtures::ReplyZero)) << "RX"
@@ -142,10 +142,12 @@ private slots:
         QCOMPARE(window.count(MonitorVerdict::RejectedShort), 0U);
         QCOMPARE(window.count(MonitorVerdict::Echo), 1U);
         QCOMPARE(window.count(MonitorVerdict::NoReply), 1U);
-        QCOMPARE(countsShown(window),
-                 QStringLiteral("sent 4 | send failed 0 | accepted 2 | rejected: function 1 | "
-                                "rejected: CRC 1 | rejected: too short 0 | echo 1 | no reply 1 | discarded 0 | "
-                                "port events 0"));
+        QCOMPARE(
+            countsShown(window),
+            QStringLiteral(
+                "sent 4 | send failed 0 | accepted 2 | rejected: function code 1 | "
+                "rejected: CRC 1 | rejected: too short 0 | echo 1 | no reply 1 | discarded 0 | "
+                "port events 0"));
         QCOMPARE(rowsShown(window), 10);
     }
 
@@ -202,11 +204,11 @@ private slots:
                  QStringLiteral("2026-12-22T08:30:15.123\tTX\t%1\tsent").arg(PollRequest));
         QCOMPARE(lines[2],
                  QStringLiteral("2026-12-22T08:30:15.135\tRX\t%1\taccepted").arg(fixtures::ReplyA));
-        QCOMPARE(lines[3], QStringLiteral("2026-12-22T08:30:16.123\tRX\t%1\trejected: position 1 "
-                                          "holds 06")
-                               .arg(TareWrite));
+        QCOMPARE(lines[3],
+                 QStringLiteral("2026-12-22T08:30:16.123\tRX\t%1\trejected: function code 06")
+                     .arg(TareWrite));
         QCOMPARE(lines[4], "counts: " + window.countsText());
-        QVERIFY(lines[4].contains(QStringLiteral("accepted 1 | rejected: function 1")));
+        QVERIFY(lines[4].contains(QStringLiteral("accepted 1 | rejected: function code 1")));
     }
 
     void saveToAFolderThatIsMissingSaysWhy() {

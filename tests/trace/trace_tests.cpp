@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(lines[3], "TX FF 03 00 14 00 32 91 C5");
         QCOMPARE(lines[4], "RX " + QString(fixtures::ReplyZero) + " accepted");
         QVERIFY(lines[5].startsWith("RX FF 06 00 0A 00 0B FD D1 01 03 64"));
-        QVERIFY(lines[5].endsWith("rejected: position 1 holds 06"));
+        QVERIFY(lines[5].endsWith("rejected: function code 06"));
         QVERIFY(lines[6].endsWith("rejected: CRC"));
         QCOMPARE(lines[7], "RX 01 03 00 14 00 32 84 1B rejected: too short (8 bytes)");
         QVERIFY(lines[8].startsWith("ERROR port lost " + p.ports.deviceFor(1)));
