@@ -3,6 +3,8 @@
 #include "command_line.h"
 #include "demo_instrument.h"
 #include "display_guard.h"
+#include "file_notices.h"
+#include "link/appended_file.h"
 #include "link/device_paths.h"
 #include "link/frame_trace.h"
 #include "link/port_assignments.h"
@@ -17,7 +19,6 @@
 #include "tools/tool_windows.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
@@ -50,19 +51,19 @@ int main(int argc, char* argv[]) {
     tirno::PortDirectory ports = tirno::startupPortDirectory(options, assignmentsPath);
 
     // Files that cannot be written are said before anything else starts.
-    QFile traceFile(options.traceFile);
-    if (!options.traceFile.isEmpty() &&
-        !traceFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        std::fprintf(stderr, "tirno: --trace-file: cannot open %s: %s\n",
-                     qPrintable(options.traceFile), qPrintable(traceFile.errorString()));
-        return 2;
+    tirno::AppendedFile traceFile(QStringLiteral("the trace file"), QByteArrayLiteral("\n"));
+    if (options.traceFile) {
+        QString error;
+        if (!traceFile.openForAppending(*options.traceFile, error)) {
+            std::fprintf(stderr, "tirno: --trace-file: %s\n", qPrintable(error));
+            return 2;
+        }
     }
     tirno::ReadingsLog readingsLog;
-    if (!options.readingsLog.isEmpty()) {
+    if (options.readingsLog) {
         QString error;
-        if (!readingsLog.open(options.readingsLog, error)) {
-            std::fprintf(stderr, "tirno: --log-readings: cannot open %s: %s\n",
-                         qPrintable(options.readingsLog), qPrintable(error));
+        if (!readingsLog.open(*options.readingsLog, error)) {
+            std::fprintf(stderr, "tirno: --log-readings: %s\n", qPrintable(error));
             return 2;
         }
     }
@@ -87,6 +88,13 @@ int main(int argc, char* argv[]) {
 
     tirno::QtCommFacility serialPort;
     tirno::TrafficTap tap(serialPort);
+    // However the panel ends (its window closed, a signal), the port is closed through the
+    // tap, so that the trace and the monitor end with its CLOSE line.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &tap, [&tap] {
+        if (tap.portOpen()) {
+            tap.setPortOpen(false);
+        }
+    });
     QTextStream traceErr(stderr);
     std::optional<tirno::FrameTrace> stderrTrace;
     if (options.trace) {
@@ -99,7 +107,7 @@ int main(int argc, char* argv[]) {
         fileTrace.emplace(traceFileOut);
         tap.addObserver(*fileTrace);
     }
-    if (!options.readingsLog.isEmpty()) {
+    if (options.readingsLog) {
         tap.addObserver(readingsLog);
     }
     // The monitor and the trend may be opened from the window at any time, so the tap always
@@ -114,6 +122,17 @@ int main(int argc, char* argv[]) {
     tools.addShortcutsTo(window);
     messages.setParent(&window);
     const tirno::ScreenFittedWindow shown(window);
+
+    tirno::FileNotices fileNotices(shown.topLevel());
+    for (auto* trace : {&stderrTrace, &fileTrace}) {
+        if (*trace) {
+            fileNotices.addTrace(**trace);
+        }
+    }
+    const auto report = [&fileNotices](const QString& text) { fileNotices.report(text); };
+    traceFile.setNotice(report);
+    readingsLog.setNotice(report);
+    tools.setFileNotice([&fileNotices](const QString& text) { fileNotices.note(text); });
     if (options.monitor) {
         tools.openMonitor();
     }

@@ -12,8 +12,11 @@ QString hex(const std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 void FrameTrace::observe(const TrafficEvent& event) {
-    out_ << event.time.toLocalTime().toString(Qt::ISODateWithMs) << ' ' << lineFor(event)
-         << Qt::endl;
+    note(event.time, lineFor(event));
+}
+
+void FrameTrace::note(const QDateTime& time, const QString& text) {
+    out_ << time.toLocalTime().toString(Qt::ISODateWithMs) << ' ' << text << Qt::endl;
 }
 
 QString FrameTrace::lineFor(const TrafficEvent& event) {

@@ -18,6 +18,7 @@ void bringUp(QWidget& window) {
 void ToolWindows::openMonitor() {
     if (!monitor_) {
         monitor_ = std::make_unique<TrafficMonitorWindow>();
+        monitor_->setFileNotice(fileNotice_);
         tap_.addObserver(*monitor_);
     }
     bringUp(*monitor_);

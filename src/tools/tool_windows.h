@@ -18,6 +18,8 @@ public:
 
     void openMonitor();
     void openTrend();
+    // Where the monitor tells that a save failed, besides its own window.
+    void setFileNotice(FileNotice notice) { fileNotice_ = std::move(notice); }
     // Ctrl+M opens the monitor and Ctrl+T the trend while `window` is active.
     void addShortcutsTo(QWidget& window);
 
@@ -25,6 +27,7 @@ private:
     TrafficTap& tap_;
     std::unique_ptr<TrafficMonitorWindow> monitor_;
     std::unique_ptr<TrendWindow> trend_;
+    FileNotice fileNotice_;
 };
 
 } // namespace tirno

@@ -3,6 +3,7 @@
 #include "traffic_events.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -216,6 +217,41 @@ private slots:
         QString error;
         QVERIFY(!window.saveTo(QStringLiteral("/nonexistent-dir/traffic.txt"), error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // A full disk takes the whole file into QFile's buffer and refuses it only when the file
+    // closes: the save must not report success. The failure is told in a box on the monitor
+    // that returns at once and blocks no other window, and to the notice.
+    void saveToAFullDiskSaysSoWithoutStoppingThePanel() {
+        QWidget panel;
+        auto* begain = new QPushButton(QStringLiteral("Begain"), &panel);
+        int clicks = 0;
+        connect(begain, &QPushButton::clicked, [&] { ++clicks; });
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        TrafficMonitorWindow window;
+        QStringList notices;
+        window.setFileNotice([&](const QString& text) { notices << text; });
+        window.observe(eventOf(TrafficKind::Sent, PollRequest));
+        window.publish();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString error;
+        QVERIFY(!window.saveTo(QStringLiteral("/dev/full"), error));
+        QCOMPARE(error, QStringLiteral("No space left on device"));
+
+        QVERIFY(!window.saveAndTell(QStringLiteral("/dev/full")));
+        auto* box = window.findChild<QMessageBox*>(QStringLiteral("monitorSaveFailed"));
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->text(), QStringLiteral("the traffic monitor could not save to /dev/full: No "
+                                             "space left on device"));
+        QCOMPARE(notices, QStringList{box->text()});
+        // The panel still takes the technician's clicks.
+        QTest::mouseClick(begain, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+        box->close();
     }
 
     // At 1000 polls a second (two frames each) the window keeps the last five seconds.
