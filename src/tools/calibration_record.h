@@ -30,8 +30,8 @@ struct RecordedReading {
 // The replies over the seconds before a "gather" was clicked.
 struct GatherReadings {
     int range = 0;
-    QDateTime from; // UTC
-    QDateTime to;   // the click
+    QDateTime from;            // UTC
+    QDateTime to;              // the click
     ReadingStatistics display; // 显示值, in units
     ReadingStatistics adToto;
 };

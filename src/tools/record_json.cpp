@@ -75,13 +75,13 @@ QJsonValue checkJson(const std::optional<WriteCheck>& check) {
                                   {"matches", value.matches()}});
     }
     const auto interruptedBy = check->interruptedBy();
-    return QJsonObject{
-        {"verdict", verdictName(check->verdict())},
-        {"replies", check->replies()},
-        {"decided", timeOrNull(check->decidedAt())},
-        {"interruptedBy", interruptedBy ? QJsonValue(commandButtonName(*interruptedBy))
-                                        : QJsonValue()},
-        {"values", values}};
+    return QJsonObject{{"verdict", verdictName(check->verdict())},
+                       {"replies", check->replies()},
+                       {"decided", timeOrNull(check->decidedAt())},
+                       {"interruptedBy", interruptedBy
+                                             ? QJsonValue(commandButtonName(*interruptedBy))
+                                             : QJsonValue()},
+                       {"values", values}};
 }
 
 QJsonValue statisticsJson(const ReadingStatistics& statistics) {
@@ -172,9 +172,9 @@ QJsonObject recordJson(const CalibrationRecord& record, const QDateTime& madeAt,
         {"format", 1},
         {"made", isoLocalTime(madeAt)},
         {"panelVersion", panelVersion},
-        {"port", device.isEmpty() ? QJsonValue()
-                                  : QJsonObject{{"device", device},
-                                                {"settings", record.lineSettings()}}},
+        {"port", device.isEmpty()
+                     ? QJsonValue()
+                     : QJsonObject{{"device", device}, {"settings", record.lineSettings()}}},
         {"address", asLeft ? QJsonValue(asLeft->address) : QJsonValue()},
         {"instrumentADD", asLeft ? QJsonValue(asLeft->view.ADD) : QJsonValue()},
         {"validReply", asLeft.has_value()},

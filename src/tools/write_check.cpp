@@ -17,8 +17,8 @@ std::optional<WriteCheck> WriteCheck::of(const CommandRecord& command) {
     for (const WriteOutcome& outcome : command.writes) {
         const ReadingField* field = fieldWrittenBy(outcome.write.registerNumber);
         if (field && outcome.answer != WriteAnswer::NotSent) {
-            check.values_.push_back({field, outcome.write.value, outcome.answer,
-                                     outcome.exceptionCode, std::nullopt});
+            check.values_.push_back(
+                {field, outcome.write.value, outcome.answer, outcome.exceptionCode, std::nullopt});
         }
     }
     if (check.values_.empty()) {
@@ -79,9 +79,9 @@ QString WriteCheck::differenceText() const {
                                      .arg(*value.reported)
                                      .arg(value.written);
             if (value.answer == WriteAnswer::Refused) {
-                difference += QStringLiteral(" (refused: %1)")
-                                  .arg(QString::fromStdString(
-                                      exceptionCodeText(value.exceptionCode)));
+                difference +=
+                    QStringLiteral(" (refused: %1)")
+                        .arg(QString::fromStdString(exceptionCodeText(value.exceptionCode)));
             }
             differences << difference;
         }
