@@ -142,10 +142,12 @@ private slots:
         QCOMPARE(window.count(MonitorVerdict::RejectedShort), 0U);
         QCOMPARE(window.count(MonitorVerdict::Echo), 1U);
         QCOMPARE(window.count(MonitorVerdict::NoReply), 1U);
-        QCOMPARE(countsShown(window),
-                 QStringLiteral("sent 4 | send failed 0 | accepted 2 | rejected: function 1 | "
-                                "rejected: CRC 1 | rejected: too short 0 | echo 1 | no reply 1 | discarded 0 | "
-                                "port events 0"));
+        QCOMPARE(
+            countsShown(window),
+            QStringLiteral(
+                "sent 4 | send failed 0 | accepted 2 | rejected: function 1 | "
+                "rejected: CRC 1 | rejected: too short 0 | echo 1 | no reply 1 | discarded 0 | "
+                "port events 0"));
         QCOMPARE(rowsShown(window), 10);
     }
 
