@@ -88,6 +88,13 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("Append one CSV record per accepted reply to FILE (UTF-8, a header of the "
                        "window's captions when the file is new), flushed at once."),
         QStringLiteral("FILE"));
+    const QCommandLineOption report(
+        QStringLiteral("report"),
+        QStringLiteral("When the panel closes, write the calibration record of the session to "
+                       "FILE.pdf (as found and as left, every write with the instrument's answer "
+                       "and check, the readings at each gather, the trend) and FILE.json beside "
+                       "it (Ctrl+R on the panel writes one at any time)."),
+        QStringLiteral("FILE.pdf"));
     const QCommandLineOption echo(
         QStringLiteral("echo"),
         QStringLiteral("Whether the line echoes what the panel sends, as many 2-wire RS-485 "
@@ -107,7 +114,7 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("Remove the stored assignment of COMN, and exit. Repeatable."),
         QStringLiteral("N"));
     parser.addOptions({help, version, com, listPorts, assign, unassign, demo, trace, traceFile,
-                       monitor, trend, logReadings, echo});
+                       monitor, trend, logReadings, report, echo});
 
     if (!parser.parse(arguments)) {
         print(stderr, QStringLiteral("tirno: %1\nTry 'tirno --help'.\n").arg(parser.errorText()));
@@ -163,6 +170,7 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     options.monitor = parser.isSet(monitor);
     options.trend = parser.isSet(trend);
     options.readingsLog = parser.value(logReadings);
+    options.report = parser.value(report);
     const auto echoMode = echoModeNamed(parser.value(echo));
     if (!echoMode) {
         print(stderr, QStringLiteral("tirno: --echo expects auto, on or off, not '%1'\n")

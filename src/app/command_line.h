@@ -22,6 +22,7 @@ struct CommandLine {
     bool monitor = false;   // open the traffic monitor at start
     bool trend = false;     // open the trend at start
     QString readingsLog;    // one CSV record per accepted reply appended to this file, when set
+    QString report;         // the calibration report written here when the panel closes, when set
     EchoMode echo = EchoMode::Auto;
 
     // --assign, --unassign and --list-ports do their work and exit; the panel does not start.
