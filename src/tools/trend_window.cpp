@@ -123,8 +123,10 @@ void TrendWindow::buildStatisticsRow(QHBoxLayout& row) {
     adTotoStatistics_->setObjectName(QStringLiteral("trendAdTotoStatistics"));
     row.addWidget(new QLabel(QStringLiteral("Over the last"), this));
     row.addWidget(statisticsSeconds_);
-    row.addWidget(displayStatistics_);
-    row.addWidget(adTotoStatistics_);
+    auto* lines = new QVBoxLayout;
+    lines->addWidget(displayStatistics_);
+    lines->addWidget(adTotoStatistics_);
+    row.addLayout(lines);
     row.addStretch();
     connect(statisticsSeconds_, &QSpinBox::valueChanged, this, [this] {
         restartSettledWatch();
