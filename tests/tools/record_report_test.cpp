@@ -23,7 +23,7 @@ constexpr qint64 SecondMs = 1000;
 // The text of the PDF with its layout kept, so that a table's row stays on one line.
 QString pdfText(const QString& path) {
     QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"),
+    pdftotext.start(QStringLiteral(PDFTOTEXT_PROGRAM),
                     {QStringLiteral("-layout"), path, QStringLiteral("-")});
     if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) {
         qWarning("pdftotext (poppler-utils) failed on %s: %s", qPrintable(path),
