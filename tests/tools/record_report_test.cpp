@@ -4,14 +4,12 @@
 
 #include "fixtures/libmodbus_replies.h"
 #include "record_events.h"
+#include "report_text.h"
 #include "tools/calibration_record.h"
 #include "tools/record_json.h"
 #include "tools/record_report.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,46 +17,6 @@ namespace tirno::testing {
 namespace {
 
 constexpr qint64 SecondMs = 1000;
-
-// The text of the PDF with its layout kept, so that a table's row stays on one line.
-QString pdfText(const QString& path) {
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral(PDFTOTEXT_PROGRAM),
-                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0) {
-        qWarning("pdftotext (poppler-utils) failed on %s: %s", qPrintable(path),
-                 qPrintable(QString::fromLocal8Bit(pdftotext.readAllStandardError())));
-        return {};
-    }
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
-QJsonObject jsonIn(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qWarning("%s: %s", qPrintable(path), qPrintable(error.errorString()));
-    }
-    return document.object();
-}
-
-// Whether a line of `text` holds `words` in this order, separated by blanks only.
-bool hasLine(const QString& text, const QStringList& words) {
-    QStringList escaped;
-    for (const QString& word : words) {
-        escaped << QRegularExpression::escape(word);
-    }
-    // A page's first line begins with a form feed.
-    return QRegularExpression(QStringLiteral("(^|\\n)[ \\t\\f]*") +
-                              escaped.join(QStringLiteral("[ \\t]+")) +
-                              QStringLiteral("([ \\t]|\\n|$)"))
-        .match(text)
-        .hasMatch();
-}
 
 // A session: the port opened, twelve replies like libmodbus's reply A, a gather of R_2, a
 // settings SAVE whose DS_H the instrument ignores and whose BAUD it refuses, replies like
@@ -99,7 +57,7 @@ private slots:
         const QString text = pdfText(path);
         QVERIFY(!text.isEmpty());
 
-        const QStringList lines = {
+        const QStringList lines{
             // The header.
             "TIRNO calibration record", "Made 2026-12-22 08:30:45", "Port /dev/ttyUSB0 9600,N,8,1",
             "Address 1", "Instrument's ADD 255", "Panel tirno 1.0.0",
@@ -124,7 +82,7 @@ private slots:
             "2026-12-22 08:30:15 opened: /dev/ttyUSB0 9600,N,8,1",
             "2026-12-22 08:30:36 closed: /dev/ttyUSB0"};
         for (const QString& line : lines) {
-            QVERIFY2(hasLine(text, line.split(QLatin1Char(' '))),
+            QVERIFY2(hasLine(text, line),
                      qPrintable(QStringLiteral("no line \"%1\" in:\n%2").arg(line, text)));
         }
     }
@@ -240,8 +198,8 @@ private slots:
         for (const char* value : {"显示值", "AD_TOTO", "DS_H", "ONE, upper row"}) {
             QVERIFY2(!text.contains(QString::fromUtf8(value)), qPrintable(text));
         }
-        QVERIFY(hasLine(text, {"Address", "(no", "valid", "reply)"}));
-        QVERIFY(hasLine(text, {"No", "write", "command", "was", "sent."}));
+        QVERIFY(hasLine(text, QStringLiteral("Address (no valid reply)")));
+        QVERIFY(hasLine(text, QStringLiteral("No write command was sent.")));
 
         const QJsonObject json = jsonIn(dir.filePath(QStringLiteral("empty.json")));
         QCOMPARE(json["validReply"].toBool(true), false);
