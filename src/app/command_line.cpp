@@ -147,6 +147,13 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("Append one CSV record per accepted reply to FILE (UTF-8, a header of the "
                        "window's captions when the file is new), flushed at once."),
         QStringLiteral("FILE"));
+    const QCommandLineOption report(
+        QStringLiteral("report"),
+        QStringLiteral("When the panel closes, write the calibration record of the session to "
+                       "FILE.pdf (as found and as left, every write with the instrument's answer "
+                       "and check, the readings at each gather, the trend) and FILE.json beside "
+                       "it (Ctrl+R on the panel writes one at any time)."),
+        QStringLiteral("FILE.pdf"));
     const QCommandLineOption echo(
         QStringLiteral("echo"),
         QStringLiteral("Whether the line echoes what the panel sends, as many 2-wire RS-485 "
@@ -167,7 +174,7 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("N"));
     const QList<QCommandLineOption> all{help,     version,     com,   listPorts, assign,
                                         unassign, demo,        trace, traceFile, monitor,
-                                        trend,    logReadings, echo};
+                                        trend,    logReadings, report, echo};
     parser.addOptions(all);
 
     if (const auto problem = usageProblem(arguments, all)) {
@@ -226,6 +233,7 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     if (parser.isSet(logReadings)) {
         options.readingsLog = parser.value(logReadings);
     }
+    options.report = parser.value(report);
     options.echo = *echoMode;
     return options;
 }

@@ -25,6 +25,8 @@ struct CommandLine {
     bool trend = false;   // open the trend at start
     // One CSV record per accepted reply appended to this file, when given.
     std::optional<QString> readingsLog;
+    // The calibration report written here when the panel closes, when set.
+    QString report;
     EchoMode echo = EchoMode::Auto;
 
     // --assign, --unassign and --list-ports do their work and exit; the panel does not start.

@@ -15,7 +15,9 @@
 #include "port_commands.h"
 #include "quit_on_signals.h"
 #include "screen_fit.h"
+#include "tools/calibration_reports.h"
 #include "tools/readings_log.h"
+#include "tools/record_report.h"
 #include "tools/tool_windows.h"
 
 #include <QApplication>
@@ -68,6 +70,14 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    if (!options.report.isEmpty()) {
+        QString error;
+        if (!tirno::reportPathsWritable(options.report, error)) {
+            std::fprintf(stderr, "tirno: --report: cannot write %s\n", qPrintable(error));
+            return 2;
+        }
+    }
+
     tirno::DisplayGuard displayGuard;
     QApplication app(argc, argv);
     displayGuard.release();
@@ -111,15 +121,18 @@ int main(int argc, char* argv[]) {
         tap.addObserver(readingsLog);
     }
     // The monitor and the trend may be opened from the window at any time, so the tap always
-    // stands between panel and port; without an observer it costs a branch per frame.
+    // stands between panel and port. The calibration record watches it from the start.
     tirno::ToolWindows tools(tap);
+    tirno::CalibrationReports reports(tap, QStringLiteral(TIRNO_VERSION));
 
     tirno::MessageBoxSink messages;
     const tirno::SystemClock clock;
     tirno::PanelWindow window(tap, messages, clock, ports);
     window.session().setEchoMode(options.echo);
     window.session().setTrafficObserver(&tap);
+    window.session().setCommandObserver(&reports.commandObserver());
     tools.addShortcutsTo(window);
+    reports.attachTo(window);
     messages.setParent(&window);
     const tirno::ScreenFittedWindow shown(window);
 
@@ -143,5 +156,13 @@ int main(int argc, char* argv[]) {
         // The demo starts polling by itself, as if "Begain" had been clicked.
         QTimer::singleShot(0, &window, &tirno::PanelWindow::command2Click);
     }
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    if (!options.report.isEmpty()) {
+        QString error;
+        if (!reports.write(options.report, error)) {
+            std::fprintf(stderr, "tirno: --report: cannot write %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    return exitCode;
 }

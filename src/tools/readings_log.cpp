@@ -1,6 +1,7 @@
 #include "readings_log.h"
 
 #include "csv_field.h"
+#include "iso_time.h"
 #include "protocol/text_forms.h"
 
 namespace tirno {
@@ -11,13 +12,6 @@ QString tenths(std::int64_t value) {
 }
 QString plain(std::uint64_t value) {
     return QString::fromStdString(formatPlain(value));
-}
-
-// Qt writes a local time without its offset; a log read in another time zone, or across a
-// change to summer time, needs it.
-QString isoLocalTime(const QDateTime& time) {
-    const QDateTime local = time.toLocalTime();
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
 } // namespace

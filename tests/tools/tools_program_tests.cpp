@@ -1,8 +1,11 @@
-// The real tirno with its tools: the options in --help, a readings log that cannot be
-// written at start or that fills the disk later, and the log written while the panel polls
-// the simulated instrument.
+// The real tirno with its tools: the options in --help, a readings log or a report that
+// cannot be written at start, a log that fills the disk later, the log written while the
+// panel polls the simulated instrument, and the report written when the panel closes.
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -50,7 +53,8 @@ private slots:
         program.start(QStringLiteral(TIRNO_PROGRAM), {QStringLiteral("--help")});
         QVERIFY(program.waitForFinished(ProgramMs));
         const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
-        for (const char* option : {"--monitor", "--trend", "--log-readings <FILE>"}) {
+        for (const char* option :
+             {"--monitor", "--trend", "--log-readings <FILE>", "--report <FILE.pdf>"}) {
             QVERIFY2(help.contains(QLatin1String(option)), option);
         }
     }
@@ -145,6 +149,62 @@ private slots:
         for (const QString& record : records) {
             QCOMPARE(fieldsOf(record).size(), 19);
         }
+    }
+
+    void aReportThatCannotBeWrittenStopsTheStartInOneLine() {
+        QProcess program;
+        program.start(QStringLiteral(TIRNO_PROGRAM),
+                      {QStringLiteral("--report"), QStringLiteral("/nonexistent-dir/r.pdf")});
+        QVERIFY(program.waitForFinished(ProgramMs));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 2);
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(err.startsWith(
+                     QStringLiteral("tirno: --report: cannot write /nonexistent-dir/r.pdf: ")),
+                 qPrintable(err));
+    }
+
+    // Closed by SIGTERM as a desktop session ends it: the report is written all the same.
+    void theDemoWritesItsReportWhenThePanelCloses() {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("session.pdf"));
+        QProcess program;
+        program.start(QStringLiteral(TIRNO_PROGRAM),
+                      {QStringLiteral("--demo"), QStringLiteral("--report"), path,
+                       QStringLiteral("--log-readings"), dir.filePath(QStringLiteral("r.csv"))});
+        QVERIFY(program.waitForStarted(ProgramMs));
+        QTRY_VERIFY_WITH_TIMEOUT(recordsIn(dir.filePath(QStringLiteral("r.csv"))).size() >= 3,
+                                 ProgramMs);
+        QVERIFY(!QFile::exists(path));
+        program.terminate();
+        QVERIFY(program.waitForFinished(ProgramMs));
+        QCOMPARE(program.exitCode(), 0);
+
+        QFile json(dir.filePath(QStringLiteral("session.json")));
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const QJsonObject record = QJsonDocument::fromJson(json.readAll()).object();
+        QVERIFY(record[QStringLiteral("validReply")].toBool());
+        QCOMPARE(record[QStringLiteral("address")].toInt(), 255);
+        QCOMPARE(record[QStringLiteral("instrumentADD")].toInt(), 1);
+        QCOMPARE(record[QStringLiteral("port")][QStringLiteral("settings")].toString(),
+                 QStringLiteral("9600,N,8,1"));
+        const QJsonObject found =
+            record[QStringLiteral("asFound")][QStringLiteral("values")].toObject();
+        QCOMPARE(found[QStringLiteral("DS_H")].toInt(), 3000);
+        QCOMPARE(found[QStringLiteral("AD_GAIN")].toInt(), 200000);
+        const double display = found[QStringLiteral("显示值")].toDouble();
+        QVERIFY2(display > 1234.5 - 2.4 && display < 1234.5 + 2.4,
+                 qPrintable(QString::number(display)));
+        QVERIFY(record[QStringLiteral("commands")].toArray().isEmpty());
+        QVERIFY(!record[QStringLiteral("trend")].toArray().isEmpty());
+
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral(PDFTOTEXT_PROGRAM), {path, QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(ProgramMs));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(text.contains(QStringLiteral("TIRNO calibration record")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("No write command was sent.")), qPrintable(text));
     }
 
     // The demo polls the simulator once a second; its values are the simulator's documented
