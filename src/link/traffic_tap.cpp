@@ -15,7 +15,8 @@ TrafficTap::TrafficTap(CommFacility& inner) : inner_(inner) {
     });
 }
 
-// Until a tool is opened nobody listens, and the tap costs a branch per frame.
+// Without an observer (a panel built without its tools, as the benchmarks build it) the tap
+// costs a branch per frame; the program always has the calibration record listening.
 void TrafficTap::observe(const TrafficEvent& event) {
     if (observers_.empty()) {
         return;
