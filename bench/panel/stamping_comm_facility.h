@@ -32,6 +32,8 @@ public:
     void setEchoMode(EchoMode mode) override { inner_.setEchoMode(mode); }
     double characterTimeMs() const override { return inner_.characterTimeMs(); }
     bool deviceAvailable() const override { return inner_.deviceAvailable(); }
+    bool frameArriving() const override { return inner_.frameArriving(); }
+    bool heardSinceRequest() const override { return inner_.heardSinceRequest(); }
     QString device() const override { return inner_.device(); }
     PortError lastError() const override { return inner_.lastError(); }
     QString lastErrorText() const override { return inner_.lastErrorText(); }
