@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QMetaObject>
 #include <algorithm>
+#include <poll.h>
+#include <unistd.h>
 #include <utility>
 
 namespace tirno {
@@ -15,6 +17,22 @@ namespace {
 std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
     return {reinterpret_cast<const std::uint8_t*>(data.constData()),
             static_cast<std::size_t>(data.size())};
+}
+
+// What the driver holds that QSerialPort has not read yet (it reads on its own notifier,
+// from the event loop): taken straight from the descriptor, without waiting.
+QByteArray takeWhatTheDriverHolds(int descriptor) {
+    QByteArray held;
+    char chunk[256];
+    pollfd ready{descriptor, POLLIN, 0};
+    while (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
+        const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
+        if (got <= 0) {
+            break;
+        }
+        held.append(chunk, static_cast<qsizetype>(got));
+    }
+    return held;
 }
 
 QByteArray byteArrayOf(const std::vector<std::uint8_t>& bytes) {
@@ -59,14 +77,17 @@ void QtCommFacility::setOutBufferSize(int bytes) {
     outBufferSize_ = std::max(0, bytes);
 }
 
-// What QSerialPort has read but not yet handed over is framed and thrown away with the rest,
-// so that it reaches the observers; what the driver still holds is flushed unread.
+// What QSerialPort and the driver still hold is taken in and thrown away with the rest, so
+// that every byte reaches the observers with its frame's verdict (a late answer to a write
+// among them).
 void QtCommFacility::setInBufferCount(int count) {
     if (count != 0) {
         return;
     }
     if (port_.isOpen()) {
-        buffer_.append(withoutEchoes(port_.readAll()));
+        QByteArray pending = port_.readAll();
+        pending.append(takeWhatTheDriverHolds(port_.handle()));
+        buffer_.append(withoutEchoes(pending));
         port_.clear(QSerialPort::Input);
     }
     buffer_.discard();

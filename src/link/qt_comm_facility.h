@@ -45,8 +45,8 @@ public:
     void setInputLen(int bytes) override;
     void setInBufferSize(int bytes) override;
     void setOutBufferSize(int bytes) override;
-    // 0 discards the receive buffer, each frame reported through discarded(), and what the
-    // driver still holds.
+    // 0 discards the receive buffer and what QSerialPort and the driver still hold, each
+    // frame reported through discarded().
     void setInBufferCount(int count) override;
     void setOutBufferCount(int count) override;
     void setRThreshold(int bytes) override;

@@ -46,6 +46,16 @@ std::optional<std::size_t> expectedFrameLength(std::span<const std::uint8_t> req
     if (head[1] == (function | ExceptionFlag)) {
         return ExceptionReplyLength;
     }
+    // An answer of another kind is not this request's (a late answer to the one before): it
+    // tells its own length; only what tells nothing is framed as this request's answer.
+    if (head[1] != function) {
+        if (head[1] == ReadHoldingRegisters && head.size() < 3) {
+            return std::nullopt; // its byte count is next
+        }
+        if (const auto told = lengthTold(head)) {
+            return told;
+        }
+    }
     switch (function) {
     case WriteSingleRegister:
         return RequestLength;

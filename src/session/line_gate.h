@@ -37,7 +37,8 @@ public:
 private:
     const TimerSource& clock_;
     qint64 busyUntilMs_ = 0;
-    bool extended_ = false;
+    // No request has gone out yet: nothing to wait for.
+    bool extended_ = true;
 };
 
 } // namespace tirno

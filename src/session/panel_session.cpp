@@ -30,11 +30,15 @@ PanelSession::PanelSession(CommFacility& comm, PollTimer& pollTimer, PanelView& 
     onComm_ = QObject::connect(&comm_, &CommFacility::onComm, [this] { receive(); });
     frameEnded_ = QObject::connect(&comm_, &CommFacility::frameEnded,
                                    [this](const ReceivedFrame& frame) { frameEnded(frame); });
+    // A write's answer may still be found among the bytes emptied before the next write.
+    discarded_ = QObject::connect(&comm_, &CommFacility::discarded,
+                                  [this](const ReceivedFrame& frame) { writes_.answered(frame); });
 }
 
 PanelSession::~PanelSession() {
     QObject::disconnect(onComm_);
     QObject::disconnect(frameEnded_);
+    QObject::disconnect(discarded_);
 }
 
 void PanelSession::startUp(const LinkConfiguration& defaults) {
@@ -54,8 +58,9 @@ void PanelSession::begin(const LinkConfiguration& link, const QString& addressTe
         return;
     }
     if (const auto address = toFrameByte(addressText.toStdString())) {
-        if (comm_.output(buildPollRequest(*address))) {
-            request(RequestBytes, PollReplyLength);
+        const RequestFrame poll = buildPollRequest(*address);
+        if (comm_.output(poll)) {
+            request(poll, PollReplyLength);
             lastRequestWasPoll_ = true;
         }
     }
@@ -76,9 +81,11 @@ void PanelSession::toggleOpen() {
     heldPoll_.reset();
     lineTimer_->stop();
     comm_.setPortOpen(false);
-    reportEndedCommands();
     if (cutShort) {
         pollTimer_.start();
+    }
+    reportEndedCommands();
+    if (cutShort) {
         messages_.showMessage(closedDuringCommandMessage(comm_.device()));
     }
 }
@@ -125,16 +132,21 @@ void PanelSession::receive() {
     }
 }
 
-// The frame answering the last request has ended: the line is free (a request of our own
-// come back is not the answer; the answer follows it). A write's answer is noted for its
-// command.
+// The frame answering the last request has ended: a poll's line is free at once; a write's
+// when its line time is up as well, so that writes keep their pacing and a write's own echo
+// on a line not yet known to echo cannot free it early. A frame that followed another
+// request, or none (a late answer, noise), answers nothing of this one. A request of our own
+// come back is not the answer; the answer follows it.
 void PanelSession::frameEnded(const ReceivedFrame& frame) {
-    if (frame.verdict.kind == FrameKind::OwnRequest) {
+    if (!std::ranges::equal(frame.verdict.request, lastRequest_)) {
         return;
     }
-    gate_.release();
-    writes_.answered(frame.verdict);
-    reportEndedCommands();
+    if (frame.verdict.kind != FrameKind::OwnRequest) {
+        if (lastRequestWasPoll_) {
+            gate_.release();
+        }
+        writes_.answered(frame);
+    }
     lineMayBeFree();
 }
 
@@ -155,8 +167,14 @@ void PanelSession::lineMayBeFree() {
             lineTimer_->start(gate_.waitMs());
             return;
         }
-        writes_.noAnswer();
-        reportEndedCommands();
+        if (!writes_.sending()) {
+            writes_.noAnswer();
+        }
+        // Telling the technician may let events run (a box with a loop of its own): look at
+        // the line again afterwards.
+        if (reportEndedCommands()) {
+            continue;
+        }
         if (writes_.sending()) {
             sendWrite();
             continue;
@@ -233,29 +251,32 @@ void PanelSession::sendWrite() {
         portFailed(partialCommandMessage(comm_.device(), comm_.lastErrorText()));
         return;
     }
-    request(RequestBytes, WriteAnswerBytes);
+    request(writes_.lastSent(), WriteAnswerBytes);
     lastRequestWasPoll_ = false;
 }
 
 // The line is busy with a request and its answer; the timer sees to what waits for it and
 // to the answer that may never come.
-void PanelSession::request(std::size_t requestBytes, std::size_t answerBytes) {
-    gate_.occupy(requestBytes, answerBytes, comm_.characterTimeMs());
+void PanelSession::request(const RequestFrame& frame, std::size_t answerBytes) {
+    lastRequest_.assign(frame.begin(), frame.end());
+    gate_.occupy(frame.size(), answerBytes, comm_.characterTimeMs());
     if (const int waitMs = gate_.waitMs(); waitMs > 0) {
         lineTimer_->start(waitMs);
     }
 }
 
-void PanelSession::reportEndedCommands() {
-    for (const CommandRecord& ended : writes_.takeEnded()) {
+bool PanelSession::reportEndedCommands() {
+    const auto ended = writes_.takeEnded();
+    for (const CommandRecord& command : ended) {
         if (commands_ != nullptr) {
-            commands_->commandEnded(ended);
+            commands_->commandEnded(command);
         }
-        if (const auto message = refusedWriteMessage(ended)) {
+        if (const auto message = refusedWriteMessage(command)) {
             note(TrafficKind::WriteRefused, QString(*message).replace(QLatin1Char('\n'), ' '));
             messages_.showMessage(*message);
         }
     }
+    return !ended.empty();
 }
 
 // The facility holds this configuration until the next "Begain".
@@ -290,6 +311,7 @@ bool PanelSession::open() {
 void PanelSession::opened() {
     portFailure_.portOpened();
     lastRequestWasPoll_ = false;
+    lastRequest_.clear();
     watch_.stop();
     if (std::exchange(lost_, false)) {
         view_.showPortBack();
@@ -335,11 +357,12 @@ bool PanelSession::sendPoll(const QString& addressText) {
         note(TrafficKind::NoReply, QStringLiteral("to the last poll: nothing came back"));
     }
     view_.showLamp(Lamp::Sent);
-    if (!comm_.output(buildPollRequest(*address))) {
+    const RequestFrame poll = buildPollRequest(*address);
+    if (!comm_.output(poll)) {
         portFailed(portLostMessage(comm_.device()));
         return false;
     }
-    request(RequestBytes, PollReplyLength);
+    request(poll, PollReplyLength);
     lastRequestWasPoll_ = true;
     ++counters_.OutCount;
     view_.showOutCount(counters_.OutCount);

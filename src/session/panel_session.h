@@ -104,11 +104,12 @@ private:
     void opened();
     void poll(const QString& addressText);
     bool sendPoll(const QString& addressText);
-    void request(std::size_t requestBytes, std::size_t answerBytes);
+    void request(const RequestFrame& frame, std::size_t answerBytes);
     void sendWrite();
     void command(CommandButton button, const WriteList& writes, RefreshFlag flag,
                  const QString& addressText);
-    void reportEndedCommands();
+    // Tells the observer and the technician of the commands that have ended; whether any had.
+    bool reportEndedCommands();
     void accept(const std::vector<std::uint8_t>& input);
     void portFailed(const QString& message);
     void reopenedByWatch();
@@ -134,7 +135,8 @@ private:
     // A tick's poll held back while the previous answer could still be on the line, with
     // the Address text of its tick.
     std::optional<QString> heldPoll_;
-    // The last request sent was a poll (its answer is a poll reply).
+    // The last request sent, whose answer the next frame is; and whether it was a poll.
+    std::vector<std::uint8_t> lastRequest_;
     bool lastRequestWasPoll_ = false;
     // The port was lost and has not been opened since.
     bool lost_ = false;
@@ -142,6 +144,7 @@ private:
     bool pollingWhenLost_ = false;
     QMetaObject::Connection onComm_;
     QMetaObject::Connection frameEnded_;
+    QMetaObject::Connection discarded_;
 };
 
 } // namespace tirno

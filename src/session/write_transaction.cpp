@@ -61,15 +61,14 @@ void WriteTransaction::refuse(const QString& field, int lowest, int highest) {
 // A frame the port does not take stays first in line: the session abandons the command as
 // the port fails, so that the rest does not pile onto a dead line.
 WriteTransaction::SendOutcome WriteTransaction::sendNext() {
-    if (awaiting_) {
-        noAnswer();
-    }
     const PendingWrite write = pending_.front();
     comm_.setInBufferCount(0);
+    noAnswer();
     if (!comm_.output(write.frame)) {
         return SendOutcome::PortRefused;
     }
     pending_.pop_front();
+    lastSent_ = write.frame;
     write.command->writes[write.index].answer = WriteAnswer::NoAnswer;
     awaiting_ = std::make_unique<Awaiting>(Awaiting{write.command, write.index, write.frame});
     if (write.index + 1 < write.command->writes.size()) {
@@ -79,18 +78,20 @@ WriteTransaction::SendOutcome WriteTransaction::sendNext() {
     return SendOutcome::CommandSent;
 }
 
-// A function-6 answer echoes the request; anything else that ended there (a poll reply, a
-// tail, noise) is no answer to it.
-void WriteTransaction::answered(const FrameVerdict& frame) {
-    if (!awaiting_) {
+// A function-6 answer echoes the request; an exception reply carries the request's address
+// and its function with the top bit set. Anything else that followed the write (a poll reply,
+// a tail, noise) is no answer to it.
+void WriteTransaction::answered(const ReceivedFrame& frame) {
+    if (!awaiting_ || !std::ranges::equal(frame.verdict.request, awaiting_->frame)) {
         return;
     }
-    const bool echo =
-        frame.kind == FrameKind::WriteAnswer && std::ranges::equal(frame.request, awaiting_->frame);
-    if (echo) {
+    const RequestFrame& write = awaiting_->frame;
+    const bool refusal = frame.verdict.kind == FrameKind::Exception && frame.bytes.size() > 1 &&
+                         frame.bytes[0] == write[0] && frame.bytes[1] == (write[1] | 0x80);
+    if (frame.verdict.kind == FrameKind::WriteAnswer) {
         conclude(WriteAnswer::Accepted, 0);
-    } else if (frame.kind == FrameKind::Exception) {
-        conclude(WriteAnswer::Refused, frame.exceptionCode);
+    } else if (refusal) {
+        conclude(WriteAnswer::Refused, frame.verdict.exceptionCode);
     } else {
         conclude(WriteAnswer::NoAnswer, 0);
     }

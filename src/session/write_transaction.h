@@ -45,8 +45,13 @@ public:
     // Empties the receive buffer and hands the next write to the port.
     SendOutcome sendNext();
 
-    // The frame that ended on the line after the last write sent: its answer.
-    void answered(const FrameVerdict& frame);
+    // A frame that followed the last write sent on the line (ended there, or found among the
+    // bytes emptied before the next write): its answer when it is the write's echo or an
+    // exception reply from its address to its function; a frame that followed another
+    // request is ignored.
+    void answered(const ReceivedFrame& frame);
+    // The last write handed to the port.
+    const RequestFrame& lastSent() const { return lastSent_; }
     // The last write's line time passed, or another request goes out: no answer came.
     void noAnswer();
     bool awaitingAnswer() const { return awaiting_ != nullptr; }
@@ -77,6 +82,7 @@ private:
     RefreshFlags& flags_;
     std::deque<PendingWrite> pending_;
     std::unique_ptr<Awaiting> awaiting_;
+    RequestFrame lastSent_{};
     std::vector<CommandRecord> ended_;
 };
 

@@ -35,6 +35,19 @@ TEST(ExpectedFrameLength, TheRequestAndTheFirstBytesTellWhereTheAnswerEnds) {
         {"no request: a write echo", {}, {clear.begin(), clear.begin() + 2}, 8},
         {"no request: noise tells nothing", {}, fromHex("00 55 12"), std::nullopt},
         {"noise after a poll is framed as its answer", poll, fromHex("00 55 12"), 105},
+        {"a reply's first two bytes after a write tell nothing yet",
+         clear,
+         {reply.begin(), reply.begin() + 2},
+         std::nullopt},
+        {"a late reply after a write tells its own length",
+         clear,
+         {reply.begin(), reply.begin() + 3},
+         105},
+        {"a late write answer after a poll tells its own",
+         poll,
+         {clear.begin(), clear.begin() + 3},
+         8},
+        {"a late read exception after a write", clear, {failed.begin(), failed.begin() + 2}, 5},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(expectedFrameLength(c.request, c.head), c.length) << c.name;

@@ -92,9 +92,9 @@ TEST(NumberRule, TellsATextWithoutANumberFromAZero) {
         bool holds;
     };
     const Case cases[] = {
-        {"", false},   {"   ", false}, {"abc", false}, {"-", false},  {".", false},
-        {"nan", false}, {"e5", false}, {"0", true},    {" 7", true},  {"12abc", true},
-        {".5", true},   {"-0", true},  {"0x10", true}, {"1e400", true},
+        {"", false},    {"   ", false}, {"abc", false}, {"-", false},    {".", false},
+        {"nan", false}, {"e5", false},  {"0", true},    {" 7", true},    {"12abc", true},
+        {".5", true},   {"-0", true},   {"0x10", true}, {"1e400", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(holdsNumber(c.text), c.holds) << '"' << c.text << '"';

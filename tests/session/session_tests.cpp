@@ -613,6 +613,61 @@ private slots:
         QCOMPARE(record.writes[3].field, QStringLiteral("ADD"));
     }
 
+    // An answer later than the line time and an adapter's latency comes in after the next
+    // request has gone: a poll reply behind a write is framed by its own length, not the
+    // write's, so no further write goes out while it is still arriving; and a read exception
+    // arriving after a write is no refusal of that write.
+    void lateAnswersAreFramedByWhatTheyAre_data() {
+        QTest::addColumn<QString>("pollAnswer");
+        QTest::newRow("a late poll reply") << QString(fixtures::ReplyA);
+        QTest::newRow("a late read exception") << QString(fixtures::ReadFailedAt255);
+    }
+    void lateAnswersAreFramedByWhatTheyAre() {
+        QFETCH(QString, pollAnswer);
+        LineSession s;
+        RecordingCommands commands;
+        s.session.setCommandObserver(&commands);
+        s.timers.advance(1000);
+        s.instrument.setPollReply(bytesOfHex(pollAnswer));
+        s.instrument.setTurnaroundMs(160);
+        s.instrument.handOverInPieces(8, 8);
+        s.timers.advance(301); // just after the next poll, Timer1 at 300 ms since the last
+        QCOMPARE(s.comm.outputs().last(), PollAt255);
+        s.session.saveSettings({"1000", "0", "3", "1"}, "255");
+        s.timers.advance(3000);
+        QCOMPARE(s.instrument.collisions(), 0);
+        QCOMPARE(s.instrument.sentWhileArriving(), 0);
+        QVERIFY(s.messages.messages.isEmpty());
+        QCOMPARE(commands.records.size(), std::size_t{1});
+        for (const WriteOutcome& write : commands.records[0].writes) {
+            QVERIFY(write.answer != WriteAnswer::Refused);
+        }
+    }
+
+    // A refusal told in a box that runs events of its own while it is up: the writes of the
+    // command queued behind still go out one at a time.
+    void writesQueuedBehindARefusalKeepTheirPace() {
+        LineSession s;
+        s.timers.advance(1000);
+        s.instrument.refuseWritesTo(10, bytesOfHex(fixtures::WriteAddressRefusedAt255));
+        s.messages.whileShown = [&] { s.timers.advance(50); };
+        s.session.tuningClear("255");
+        s.session.saveSettings({"1000", "0", "3", "1"}, "255");
+        s.timers.advance(3000);
+        QCOMPARE(s.instrument.collisions(), 0);
+        QCOMPARE(s.comm.outputs().filter(" 06 00 ").size(), 6);
+        QCOMPARE(s.messages.messages.size(), 2); // CLEAR and the SAVE's Store both refused
+    }
+
+    // Opened by "Close/OP" (no poll, nothing to wait for), a command goes out at once.
+    void aCommandRightAfterAnOpenGoesOutAtOnce() {
+        Session s;
+        s.comm.setCharacterTime(1.0);
+        s.session.toggleOpen();
+        s.session.tuningClear("255");
+        QCOMPARE(s.comm.outputs(), QStringList{ClearAt255});
+    }
+
     // A silent instrument: each write gets no answer, and the record says so.
     void writesWithoutAnswerAreKeptAsSuch() {
         LineSession s;

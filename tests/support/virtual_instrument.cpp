@@ -15,9 +15,13 @@ int VirtualInstrument::lineMs(std::size_t characters) const {
 
 void VirtualInstrument::requestArrived(const std::vector<std::uint8_t>& request) {
     ++heard_;
-    if (!answering_.empty()) {
+    sentWhileArriving_ += comm_.frameArriving() ? 1 : 0;
+    if (handingOver_) {
         ++collisions_;
         return;
+    }
+    if (!answering_.empty()) {
+        return; // still turning round: the instrument hears nothing new
     }
     if (silent_ || request.size() != 8) {
         return;
@@ -33,7 +37,8 @@ void VirtualInstrument::requestArrived(const std::vector<std::uint8_t>& request)
         answer = request;
     }
     answering_.assign(answer.begin(), answer.end());
-    piece_->start(lineMs(request.size()) + lineMs(std::min(pieceBytes_, answering_.size())));
+    piece_->start(lineMs(request.size()) + turnaroundMs_ +
+                  lineMs(std::min(pieceBytes_, answering_.size())));
 }
 
 void VirtualInstrument::handOverNextPiece() {
@@ -44,7 +49,8 @@ void VirtualInstrument::handOverNextPiece() {
     }
     // The next piece is due before this one is handed over: the panel may answer it at once
     // with a request of its own.
-    if (!answering_.empty()) {
+    handingOver_ = !answering_.empty();
+    if (handingOver_) {
         piece_->start(gapMs_);
     }
     comm_.deliver(piece);

@@ -32,11 +32,16 @@ public:
         refused_ = {registerNumber, std::move(exception)};
     }
     void setSilent(bool silent) { silent_ = silent; }
+    // The instrument's own delay before it answers, beyond the request's line time.
+    void setTurnaroundMs(int ms) { turnaroundMs_ = ms; }
 
     int requestsHeard() const { return heard_; }
     int repliesSent() const { return repliesSent_; }
-    // Requests that arrived while an answer was still being handed over.
+    // Requests that arrived while an answer was being handed over (after its first piece,
+    // before its last).
     int collisions() const { return collisions_; }
+    // Requests the panel sent while its own framing saw a frame still arriving.
+    int sentWhileArriving() const { return sentWhileArriving_; }
 
 private:
     void requestArrived(const std::vector<std::uint8_t>& request);
@@ -50,7 +55,10 @@ private:
     std::deque<std::uint8_t> answering_;
     std::size_t pieceBytes_ = 1024;
     int gapMs_ = 0;
+    int turnaroundMs_ = 0;
     bool silent_ = false;
+    bool handingOver_ = false;
+    int sentWhileArriving_ = 0;
     int heard_ = 0;
     int repliesSent_ = 0;
     int collisions_ = 0;
