@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Usage: build_tree_test.sh SOURCE_DIR VERSION BENCH_OPTION SOAK_TARGET_EXISTS
-# The last two are 0 or 1, as this build tree was configured.
+# Usage: build_tree_test.sh SOURCE_DIR VERSION BENCH_OPTION SOAK_TARGET_EXISTS CPACK_CONFIG
+# BENCH_OPTION and SOAK_TARGET_EXISTS are 0 or 1, as this build tree was configured.
 set -euo pipefail
-source_dir="$1" version="$2" bench_option="$3" soak_built="$4"
+source_dir="$1" version="$2" bench_option="$3" soak_built="$4" cpack_config="$5"
 
 fail() { echo "FAILED: $*"; exit 1; }
 
@@ -22,4 +22,12 @@ output="$(env -u TIRNO_PACKAGE_INSTALL_TEST timeout 20 \
 [[ "$output" == *"TIRNO_PACKAGE_INSTALL_TEST=1"* ]] ||
     fail "the package test's skip does not say how to run it: $output"
 [ ! -e "$scratch/package-build" ] || fail "the package test built a package without being asked"
-echo "build_tree_test: the soak only with the benchmarks, the package test only when asked"
+# The package's Maintainer is TIRNO_PACKAGE_MAINTAINER, by default the project's name at no
+# example domain.
+contact="$(sed -n 's/^set(CPACK_PACKAGE_CONTACT "\(.*\)")$/\1/p' "$cpack_config")"
+maintainer="$(sed -n 's/^TIRNO_PACKAGE_MAINTAINER:STRING=//p' "$(dirname "$cpack_config")/CMakeCache.txt")"
+[ -n "$contact" ] && [ "$contact" = "$maintainer" ] ||
+    fail "the package's contact '$contact' is not TIRNO_PACKAGE_MAINTAINER '$maintainer'"
+[[ "$contact" != *.example* ]] || fail "the package's contact is on an example domain: $contact"
+echo "build_tree_test: the soak only with the benchmarks, the package test only when asked, the maintainer set"
+
