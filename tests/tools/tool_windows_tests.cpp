@@ -145,4 +145,4 @@ private slots:
 } // namespace tirno::testing
 
 QTEST_MAIN(tirno::testing::ToolWindowsTests)
-#include "tool_windows_tests.moc"
+#include "tool_windows_test.moc"
