@@ -3,8 +3,13 @@
 # writes tirno_<version>_amd64.deb from the install rules of src/ and data/.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tirno)
-set(CPACK_PACKAGE_VENDOR "TIRNO maintainers")
-set(CPACK_PACKAGE_CONTACT "TIRNO maintainers <maintainers@users.noreply.c-seed-3a10193e.example>")
+# The package's Maintainer field. A release names the person or team who answers for it:
+#   TIRNO_PACKAGE_MAINTAINER="Jane Doe <jane.doe@example.org>" ./scripts/package.sh
+# Without one it names the project at an address that takes no mail (.invalid, RFC 2606).
+set(TIRNO_PACKAGE_MAINTAINER "TIRNO <tirno@tirno.invalid>"
+    CACHE STRING "The Debian package's Maintainer field: Name <address>")
+set(CPACK_PACKAGE_VENDOR "TIRNO")
+set(CPACK_PACKAGE_CONTACT "${TIRNO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Modbus RTU panel for a measuring instrument on a serial line")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[
 TIRNO is a desktop panel with which a technician connects to a measuring

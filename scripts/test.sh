@@ -7,7 +7,7 @@ source scripts/packages.sh
 scripts/install-deps.sh "${build_packages[@]}" "${runtime_packages[@]}" "${test_packages[@]}"
 jobs="$(nproc)"
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTIRNO_MAN_PAGES=ON >/dev/null
 cmake --build build -j"$jobs"
 # The package test installs the package on this machine and removes it again: asked for here
 # by name, never by a plain ctest.

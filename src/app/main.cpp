@@ -21,6 +21,7 @@
 #include "tools/tool_windows.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
@@ -134,7 +135,13 @@ int main(int argc, char* argv[]) {
     tools.addShortcutsTo(window);
     reports.attachTo(window);
     messages.setParent(&window);
+    if (options.monitor || options.trend) {
+        // The tools open beside the panel, where they cover least of it; for that the panel
+        // stands in the screen's corner, not wherever the window manager would put it.
+        window.move(window.screen()->availableGeometry().topLeft());
+    }
     const tirno::ScreenFittedWindow shown(window);
+    tools.placeBeside(shown.topLevel(), tirno::WindowDecorationAllowance);
 
     tirno::FileNotices fileNotices(shown.topLevel());
     for (auto* trace : {&stderrTrace, &fileTrace}) {

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace tirno {
 
@@ -10,26 +11,48 @@ DashedFrame::DashedFrame(const QColor& colour, const QColor& rightSideColour, QW
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+namespace {
+
+// Dashes of four pixels and gaps of two, counted from the edge's corner, as a one-pixel
+// dashed pen draws them at 96 dpi.
+constexpr int DashLength = 4;
+constexpr int DashPeriod = 6;
+
+// Each dash is filled as the one-pixel strip along the edge, not stroked as a line on the
+// edge: a line is centred on the widget's outermost pixel and spreads half a pixel beyond
+// it. At a fractional scale with the widget at a half device pixel (in the scroll area at
+// 150 %) that half lies outside the widget and the top and left edges vanished; the strip
+// always covers a device pixel inside it.
+void fillDashedEdge(QPainter& painter, QPoint corner, QPoint along, int length,
+                    const QColor& colour) {
+    const QSize across = along.x() != 0 ? QSize(0, 1) : QSize(1, 0);
+    for (int start = 0; start < length; start += DashPeriod) {
+        const int dash = std::min(DashLength, length - start);
+        const QSize size(along.x() * dash + across.width(), along.y() * dash + across.height());
+        painter.fillRect(QRect(corner + start * along, size), colour);
+    }
+}
+
+} // namespace
+
 // The frame lies beneath the group's controls, so every repaint of a control inside it
-// repaints the frame too, clipped to that control; lines outside the clip are not dashed at
-// all then. Each line still starts at its corner, so its dashes fall where they always do.
+// repaints the frame too, clipped to that control; edges outside the clip are not drawn at
+// all then. Each edge still starts at its corner, so its dashes fall where they always do.
+// The right edge comes last and so owns its two corners.
 void DashedFrame::paintEvent(QPaintEvent* event) {
     const QRect edges = rect();
     const QRegion& dirty = event->region();
     QPainter painter(this);
-    QPen pen(colour_, 1, Qt::DashLine);
-    painter.setPen(pen);
-    const auto drawIfDirty = [&](QPoint from, QPoint to) {
-        if (dirty.intersects(QRect(from, to).normalized().adjusted(-1, -1, 1, 1))) {
-            painter.drawLine(from, to);
+    const auto fillIfDirty = [&](QPoint corner, QPoint along, int length, const QColor& colour) {
+        const QRect strip(corner, corner + (length - 1) * along);
+        if (dirty.intersects(strip)) {
+            fillDashedEdge(painter, corner, along, length, colour);
         }
     };
-    drawIfDirty(edges.topLeft(), edges.topRight());
-    drawIfDirty(edges.topLeft(), edges.bottomLeft());
-    drawIfDirty(edges.bottomLeft(), edges.bottomRight());
-    pen.setColor(rightSideColour_);
-    painter.setPen(pen);
-    drawIfDirty(edges.topRight(), edges.bottomRight());
+    fillIfDirty(edges.topLeft(), {1, 0}, edges.width(), colour_);
+    fillIfDirty(edges.topLeft(), {0, 1}, edges.height(), colour_);
+    fillIfDirty(edges.bottomLeft(), {1, 0}, edges.width(), colour_);
+    fillIfDirty(edges.topRight(), {0, 1}, edges.height(), rightSideColour_);
 }
 
 } // namespace tirno

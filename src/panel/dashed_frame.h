@@ -5,9 +5,9 @@
 
 namespace tirno {
 
-// A group frame: four dashed one-pixel lines along the edges of the widget, the right one in
-// a colour of its own. It only decorates: clicks pass through it to the panel, and the panel
-// keeps it beneath the controls it surrounds.
+// A group frame: four dashed one-pixel lines along the outermost pixels of the widget, the
+// right one in a colour of its own. It only decorates: clicks pass through it to the panel, and the
+// panel keeps it beneath the controls it surrounds.
 class DashedFrame : public QWidget {
     Q_OBJECT
 public:

@@ -1,7 +1,9 @@
 #include "tool_windows.h"
 
 #include "link/traffic_tap.h"
+#include "tool_placement.h"
 
+#include <QScreen>
 #include <QShortcut>
 
 namespace tirno {
@@ -13,13 +15,47 @@ void bringUp(QWidget& window) {
     window.activateWindow();
 }
 
+QRect frameOf(const QWidget& window, QSize decoration) {
+    const QRect frame = window.frameGeometry();
+    return frame.size() != window.size() ? frame : QRect(window.pos(), window.size() + decoration);
+}
+
 } // namespace
+
+void ToolWindows::placeBeside(QWidget& panel, QSize decoration) {
+    panel_ = &panel;
+    decoration_ = decoration;
+}
+
+void ToolWindows::placeOnFirstOpen(QWidget& tool) {
+    if (!panel_) {
+        return;
+    }
+    // The tool is not decorated before it is shown; the panel's decoration, once the window
+    // manager has given it one, is the best measure of what the tool's will be.
+    const QRect panel = frameOf(*panel_, decoration_);
+    const QSize decoration = panel.size() - panel_->size();
+    QList<QRect> others;
+    for (QWidget* other :
+         {static_cast<QWidget*>(monitor_.get()), static_cast<QWidget*>(trend_.get())}) {
+        if (other != nullptr && other != &tool && other->isVisible()) {
+            others << frameOf(*other, decoration);
+        }
+    }
+    // Its layout is not in force before it is shown: a size below what its contents need
+    // (the monitor's line of counts) grows then, so it is placed at the size it will have.
+    tool.resize(tool.size().expandedTo(tool.minimumSizeHint()));
+    tool.setScreen(panel_->screen());
+    tool.move(toolWindowPlace(panel, tool.size() + decoration,
+                              panel_->screen()->availableGeometry(), others));
+}
 
 void ToolWindows::openMonitor() {
     if (!monitor_) {
         monitor_ = std::make_unique<TrafficMonitorWindow>();
         monitor_->setFileNotice(fileNotice_);
         tap_.addObserver(*monitor_);
+        placeOnFirstOpen(*monitor_);
     }
     bringUp(*monitor_);
 }
@@ -28,6 +64,7 @@ void ToolWindows::openTrend() {
     if (!trend_) {
         trend_ = std::make_unique<TrendWindow>();
         tap_.addObserver(*trend_);
+        placeOnFirstOpen(*trend_);
     }
     bringUp(*trend_);
 }

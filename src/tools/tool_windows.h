@@ -3,6 +3,7 @@
 #include "traffic_monitor_window.h"
 #include "trend_window.h"
 
+#include <QPointer>
 #include <memory>
 
 namespace tirno {
@@ -16,6 +17,11 @@ class ToolWindows {
 public:
     explicit ToolWindows(TrafficTap& tap) : tap_(tap) {}
 
+    // Each tool opens the first time where toolWindowPlace puts it beside `panel` (the
+    // panel's top-level window) on the panel's screen, and later where it was left. While
+    // the window manager has not decorated the panel yet, its decoration is taken to be
+    // `decoration`.
+    void placeBeside(QWidget& panel, QSize decoration);
     void openMonitor();
     void openTrend();
     // Where the monitor tells that a save failed, besides its own window.
@@ -24,7 +30,11 @@ public:
     void addShortcutsTo(QWidget& window);
 
 private:
+    void placeOnFirstOpen(QWidget& tool);
+
     TrafficTap& tap_;
+    QPointer<QWidget> panel_;
+    QSize decoration_;
     std::unique_ptr<TrafficMonitorWindow> monitor_;
     std::unique_ptr<TrendWindow> trend_;
     FileNotice fileNotice_;

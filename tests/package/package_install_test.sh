@@ -29,10 +29,16 @@ if dpkg-query -W -f='${Status}' tirno 2>/dev/null | grep -q "install ok installe
 fi
 
 # Niced, so that the Release build slows the tests running beside it as little as it can.
-package="$(nice -n 10 "$source_dir/scripts/package.sh" "$build_dir")"
+# Built as a release is, with its maintainer named.
+maintainer="TIRNO release check <release-check@tirno.invalid>"
+package="$(TIRNO_PACKAGE_MAINTAINER="$maintainer" nice -n 10 "$source_dir/scripts/package.sh" \
+    "$build_dir")"
 [ "$(basename "$package")" = "tirno_${version}_$(dpkg --print-architecture).deb" ] ||
     fail "scripts/package.sh made '$package'"
 package="$(realpath "$package")"
+
+[ "$(dpkg-deb -f "$package" Maintainer)" = "$maintainer" ] ||
+    fail "the package's Maintainer is '$(dpkg-deb -f "$package" Maintainer)', not '$maintainer'"
 
 echo "--- lintian"
 lintian --fail-on error --display-info "$package" || fail "lintian reports errors"
@@ -105,6 +111,9 @@ for program in tirno tirno-sim; do
         grep -qF -- "${option//-/\\-}" <<<"$roff" || fail "$page does not describe $option"
     done
 done
+
+"$source_dir/tests/package/man_pages_test.sh" /usr/share/man/man1/tirno.1.gz \
+    /usr/share/man/man1/tirno-sim.1.gz || fail "the installed man pages do not read as a manual"
 
 desktop_entry=/usr/share/applications/tirno.desktop
 [ -f "$desktop_entry" ] || fail "$desktop_entry is not installed"

@@ -246,4 +246,4 @@ private slots:
 };
 
 QTEST_MAIN(ToolsProgramTests)
-#include "tools_program_tests.moc"
+#include "tools_program_test.moc"

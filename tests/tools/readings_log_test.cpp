@@ -146,4 +146,4 @@ private slots:
 } // namespace tirno::testing
 
 QTEST_MAIN(tirno::testing::ReadingsLogTests)
-#include "readings_log_tests.moc"
+#include "readings_log_test.moc"

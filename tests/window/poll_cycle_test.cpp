@@ -267,4 +267,4 @@ private slots:
 } // namespace tirno::testing
 
 QTEST_MAIN(tirno::testing::PollCycleTests)
-#include "poll_cycle_tests.moc"
+#include "poll_cycle_test.moc"

@@ -234,4 +234,4 @@ private:
 } // namespace tirno::testing
 
 QTEST_MAIN(tirno::testing::LibmodbusWritesTests)
-#include "libmodbus_writes_tests.moc"
+#include "libmodbus_writes_test.moc"

@@ -153,4 +153,4 @@ private slots:
 } // namespace tirno::testing
 
 QTEST_MAIN(tirno::testing::LinkControlTests)
-#include "link_control_tests.moc"
+#include "link_control_test.moc"

@@ -817,4 +817,4 @@ private slots:
 } // namespace tirno::testing
 
 QTEST_GUILESS_MAIN(tirno::testing::SessionTests)
-#include "session_tests.moc"
+#include "session_test.moc"

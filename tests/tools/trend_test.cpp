@@ -252,4 +252,4 @@ private slots:
 } // namespace tirno::testing
 
 QTEST_MAIN(tirno::testing::TrendTests)
-#include "trend_tests.moc"
+#include "trend_test.moc"

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QtTest>
+#include <limits>
 
 namespace tirno::testing {
 namespace {
@@ -84,9 +86,63 @@ private slots:
         QCOMPARE(trend->history().points().size(), std::size_t{1});
         QCOMPARE(trend->history().points().front().displayValue, 1234.5);
     }
+
+    // `tirno --demo --monitor --trend` on the offscreen platform's one screen (1280x1024, or
+    // 1920x1200 in the second run): the panel in the top left corner, the monitor opened
+    // first, then the trend. Each tool covers as little as any place on the screen would,
+    // counting the panel twice and the tool opened before once, as the technician needs the
+    // panel's fields more than a tool that a click brings up; so neither lies on the other,
+    // and the link group and the readings stay in view.
+    void toolsOpenBesideThePanelCoveringAsLittleAsTheScreenAllows() {
+        TappedPanel p;
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect available = screen->availableGeometry();
+        p.window.move(available.topLeft());
+        p.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&p.window));
+        p.tools.placeBeside(p.window, {});
+        p.tools.openMonitor();
+        p.tools.openTrend();
+        TrafficMonitorWindow* monitor = shownToolWindow<TrafficMonitorWindow>();
+        TrendWindow* trend = shownToolWindow<TrendWindow>();
+        QVERIFY(monitor && trend);
+        QVERIFY(QTest::qWaitForWindowExposed(monitor) && QTest::qWaitForWindowExposed(trend));
+
+        const QRect panel = p.window.frameGeometry();
+        const QRect monitorFrame = monitor->frameGeometry();
+        const QRect trendFrame = trend->frameGeometry();
+        QVERIFY(available.contains(monitorFrame));
+        QVERIFY(available.contains(trendFrame));
+        QVERIFY(monitorFrame != trendFrame);
+        const auto covered = [](QRect a, QRect b) {
+            const QRect both = a.intersected(b);
+            return both.isEmpty() ? 0LL : qint64(both.width()) * both.height();
+        };
+        // Every place of the screen, one pixel apart.
+        const auto leastCost = [&](QSize size, const auto& cost) {
+            qint64 least = std::numeric_limits<qint64>::max();
+            for (int y = available.top(); y + size.height() - 1 <= available.bottom(); ++y) {
+                for (int x = available.left(); x + size.width() - 1 <= available.right(); ++x) {
+                    least = std::min(least, cost(QRect(QPoint(x, y), size)));
+                }
+            }
+            return least;
+        };
+        const auto monitorCost = [&](QRect place) { return 2 * covered(place, panel); };
+        const auto trendCost = [&](QRect place) {
+            return 2 * covered(place, panel) + covered(place, monitorFrame);
+        };
+        QCOMPARE(monitorCost(monitorFrame), leastCost(monitorFrame.size(), monitorCost));
+        QCOMPARE(trendCost(trendFrame), leastCost(trendFrame.size(), trendCost));
+
+        // The link group, the tuning and the settings group (down to y 448 on the panel).
+        const QRect upperGroups(p.window.mapToGlobal(QPoint(0, 0)), QSize(913, 449));
+        QCOMPARE(covered(upperGroups, monitorFrame), 0);
+        QCOMPARE(covered(upperGroups, trendFrame), 0);
+    }
 };
 
 } // namespace tirno::testing
 
 QTEST_MAIN(tirno::testing::ToolWindowsTests)
-#include "tool_windows_tests.moc"
+#include "tool_windows_test.moc"

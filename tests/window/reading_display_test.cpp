@@ -75,4 +75,4 @@ private slots:
 } // namespace tirno::testing
 
 QTEST_MAIN(tirno::testing::ReadingDisplayTests)
-#include "reading_display_tests.moc"
+#include "reading_display_test.moc"

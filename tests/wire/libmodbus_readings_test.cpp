@@ -163,4 +163,4 @@ private:
 } // namespace tirno::testing
 
 QTEST_MAIN(tirno::testing::LibmodbusReadingsTests)
-#include "libmodbus_readings_tests.moc"
+#include "libmodbus_readings_test.moc"

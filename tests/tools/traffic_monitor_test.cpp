@@ -283,4 +283,4 @@ private slots:
 } // namespace tirno::testing
 
 QTEST_MAIN(tirno::testing::TrafficMonitorTests)
-#include "traffic_monitor_tests.moc"
+#include "traffic_monitor_test.moc"

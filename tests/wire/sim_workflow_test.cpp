@@ -138,4 +138,4 @@ private:
 } // namespace tirno::testing
 
 QTEST_MAIN(tirno::testing::SimWorkflowTests)
-#include "sim_workflow_tests.moc"
+#include "sim_workflow_test.moc"

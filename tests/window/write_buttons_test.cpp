@@ -309,4 +309,4 @@ private slots:
 } // namespace tirno::testing
 
 QTEST_MAIN(tirno::testing::WriteButtonsTests)
-#include "write_buttons_tests.moc"
+#include "write_buttons_test.moc"

@@ -112,4 +112,4 @@ private slots:
 } // namespace tirno::testing
 
 QTEST_MAIN(tirno::testing::StartupTests)
-#include "startup_tests.moc"
+#include "startup_test.moc"

@@ -93,4 +93,4 @@ private slots:
 } // namespace tirno::testing
 
 QTEST_MAIN(tirno::testing::TraceTests)
-#include "trace_tests.moc"
+#include "trace_test.moc"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace tirno {
+
+// Where a tool window whose frame takes `tool` opens: within `available` (the screen's area
+// without task bars), beside the panel whose frame is `panel`: the place that covers least,
+// counting what it covers of the panel twice and what it covers of the tool windows already
+// open (`others`) once: a tool hidden by another is brought up with a click or its shortcut,
+// while a covered part of the panel costs the technician the fields under it. Among equal
+// places the one nearest the panel wins. The result is the frame's top left corner.
+QPoint toolWindowPlace(QRect panel, QSize tool, QRect available, const QList<QRect>& others);
+
+} // namespace tirno
