@@ -26,7 +26,9 @@ OpenFailure permissionFailure(const QString& device, const QString& qtText) {
     const QString text = account.isEmpty() ? qtText : qtText + QStringLiteral("; ") + account;
     const QByteArray path = QFile::encodeName(devicePath(device));
     if (::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) == 0) {
-        return {PortError::Busy, text};
+        // Qt's "Permission error" would send the technician after the wrong cause.
+        const QString held = QStringLiteral("held by another program");
+        return {PortError::Busy, account.isEmpty() ? held : held + QStringLiteral("; ") + account};
     }
     // Only a refusal by the file modes is a matter of permission. A name too long for the
     // lock file that QSerialPort derives from it (or for the system) comes back as

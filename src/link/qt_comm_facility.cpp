@@ -3,6 +3,7 @@
 #include "device_paths.h"
 #include "line_time.h"
 #include "open_failure.h"
+#include "serial_port_check.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -211,9 +212,12 @@ bool QtCommFacility::openDevice(const LineSettings& settings) {
         return false;
     }
     if (!applySettings(settings)) {
-        const QString refusal = port_.errorString();
+        // A regular file or /dev/null opens but takes no line settings ("Inappropriate ioctl
+        // for device"): it is no serial port at all.
+        const auto notAPort = notASerialPort(resolved);
+        const QString refusal = notAPort ? *notAPort : port_.errorString();
         port_.close();
-        fail(PortError::SettingsRefused, refusal);
+        fail(notAPort ? PortError::Other : PortError::SettingsRefused, refusal);
         return false;
     }
     // Bytes the driver kept from before the open answer no request of this session.
