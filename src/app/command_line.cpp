@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "link/port_directory.h"
+#include "scan_command.h"
 
 #include <QCommandLineParser>
 #include <cstdio>
@@ -106,8 +107,17 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("unassign"),
         QStringLiteral("Remove the stored assignment of COMN, and exit. Repeatable."),
         QStringLiteral("N"));
+    const QCommandLineOption scan(
+        QStringLiteral("scan"),
+        QStringLiteral("Search PORT (COM1 to COM6, as --com and the stored assignments map them, "
+                       "or a device path) for instruments and exit: polls addresses 255 and 1 "
+                       "to 247 at each speed and parity with a read, prints one line 'FOUND PORT "
+                       "SETTINGS address N' per instrument and the progress on standard error. "
+                       "Exit status 0 when one was found, 1 when none. --echo and --trace apply; "
+                       "no display is needed."),
+        QStringLiteral("PORT"));
     parser.addOptions({help, version, com, listPorts, assign, unassign, demo, trace, traceFile,
-                       monitor, trend, logReadings, echo});
+                       monitor, trend, logReadings, echo, scan});
 
     if (!parser.parse(arguments)) {
         print(stderr, QStringLiteral("tirno: %1\nTry 'tirno --help'.\n").arg(parser.errorText()));
@@ -170,6 +180,15 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         return UsageError;
     }
     options.echo = *echoMode;
+    if (parser.isSet(scan)) {
+        options.scanPort = parser.value(scan).trimmed();
+        if (!scanDevice(options.scanPort, PortDirectory())) {
+            print(stderr, QStringLiteral("tirno: --scan expects COM1 to COM6 or a device path, not "
+                                         "'%1'\n")
+                              .arg(parser.value(scan)));
+            return UsageError;
+        }
+    }
     return options;
 }
 

@@ -23,14 +23,17 @@ struct CommandLine {
     bool trend = false;     // open the trend at start
     QString readingsLog;    // one CSV record per accepted reply appended to this file, when set
     EchoMode echo = EchoMode::Auto;
+    // --scan PORT: search this port for instruments and exit, when set.
+    QString scanPort;
 
-    // --assign, --unassign and --list-ports do their work and exit; the panel does not start.
-    bool panelWanted() const { return !listPorts && assignments.empty(); }
+    // --assign, --unassign, --list-ports and --scan do their work and exit; the panel does not
+    // start.
+    bool panelWanted() const { return !listPorts && assignments.empty() && scanPort.isEmpty(); }
 };
 
 // Parses tirno's arguments (program name first). For --help and --version it prints and
-// gives exit code 0; for an unknown option or a malformed --com, --assign or --unassign it
-// prints a diagnostic and gives exit code 2; otherwise the options.
+// gives exit code 0; for an unknown option or a malformed --com, --assign, --unassign, --echo
+// or --scan it prints a diagnostic and gives exit code 2; otherwise the options.
 std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments);
 
 } // namespace tirno

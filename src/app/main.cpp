@@ -5,13 +5,16 @@
 #include "display_guard.h"
 #include "link/device_paths.h"
 #include "link/frame_trace.h"
+#include "link/line_watch.h"
 #include "link/port_assignments.h"
 #include "link/qt_comm_facility.h"
 #include "link/traffic_tap.h"
 #include "panel/message_box_sink.h"
 #include "panel/panel_window.h"
+#include "panel_search_host.h"
 #include "port_commands.h"
 #include "quit_on_signals.h"
+#include "scan_command.h"
 #include "screen_fit.h"
 #include "tools/readings_log.h"
 #include "tools/tool_windows.h"
@@ -43,6 +46,10 @@ int main(int argc, char* argv[]) {
     }
     const auto& options = std::get<tirno::CommandLine>(parsed);
     const QString assignmentsPath = tirno::portAssignmentsPath();
+    if (!options.scanPort.isEmpty()) {
+        return tirno::runScan(options, tirno::startupPortDirectory(options, assignmentsPath), argc,
+                              argv);
+    }
     if (!options.panelWanted()) {
         return tirno::runPortCommands(options, assignmentsPath,
                                       QString::fromLatin1(tirno::StableDeviceDirectory));
@@ -102,15 +109,19 @@ int main(int argc, char* argv[]) {
     if (!options.readingsLog.isEmpty()) {
         tap.addObserver(readingsLog);
     }
-    // The monitor and the trend may be opened from the window at any time, so the tap always
-    // stands between panel and port; without an observer it costs a branch per frame.
-    tirno::ToolWindows tools(tap);
+    // The line check watches every frame while the panel runs, so the tap always stands
+    // between panel and port, and the monitor and the trend may join it at any time.
+    tirno::LineWatch lineWatch(tap);
 
     tirno::MessageBoxSink messages;
     const tirno::SystemClock clock;
     tirno::PanelWindow window(tap, messages, clock, ports);
     window.session().setEchoMode(options.echo);
     window.session().setTrafficObserver(&tap);
+    QObject::connect(&lineWatch, &tirno::LineWatch::verdictChanged, &window,
+                     &tirno::PanelWindow::showLineVerdict);
+    tirno::PanelSearchHost searchHost(window, tap, options.echo);
+    tirno::ToolWindows tools(tap, &lineWatch, &searchHost);
     tools.addShortcutsTo(window);
     messages.setParent(&window);
     const tirno::ScreenFittedWindow shown(window);

@@ -44,6 +44,8 @@ QString FrameTrace::lineFor(const TrafficEvent& event) {
         return "NO REPLY " + event.text;
     case TrafficKind::PollDelayed:
         return "DELAYED " + event.text;
+    case TrafficKind::Line:
+        return "LINE " + event.text;
     case TrafficKind::Discarded:
         return QStringLiteral("RX %1 %2")
             .arg(hex(event.bytes), QString::fromStdString(describeFrame(event.frame, event.bytes)));

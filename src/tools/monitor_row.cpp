@@ -35,6 +35,7 @@ MonitorVerdict verdictOf(const TrafficEvent& event) {
     case TrafficKind::Overflow:
     case TrafficKind::EchoFound:
     case TrafficKind::PollDelayed:
+    case TrafficKind::Line:
         break;
     case TrafficKind::Discarded:
         return MonitorVerdict::Discarded;
@@ -137,6 +138,8 @@ QString MonitorRow::verdictText() const {
         return withText("echo found", text);
     case TrafficKind::PollDelayed:
         return withText("poll delayed", text);
+    case TrafficKind::Line:
+        return withText("line", text);
     case TrafficKind::Discarded:
         return QString::fromStdString(describeFrame(frame, bytes));
     }

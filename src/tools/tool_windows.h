@@ -1,5 +1,6 @@
 #pragma once
 
+#include "find_instrument_window.h"
 #include "traffic_monitor_window.h"
 #include "trend_window.h"
 
@@ -7,24 +8,36 @@
 
 namespace tirno {
 
+class LineWatch;
+class SearchHost;
 class TrafficTap;
 
-// The traffic monitor and the trend beside the panel's window. Each is made when first
-// opened and from then on watches the tap, so the panel pays nothing for a tool never
-// opened; closing one only hides it and it goes on collecting.
+// The traffic monitor, the trend and the find window beside the panel's window. Each is
+// made when first opened and from then on watches the tap, so the panel pays nothing for a
+// tool never opened; closing one only hides it and it goes on collecting.
 class ToolWindows {
 public:
-    explicit ToolWindows(TrafficTap& tap) : tap_(tap) {}
+    // `line`, when given, heads the monitor with the line's verdict from its first showing;
+    // `finder`, when given, is the panel the find window searches for.
+    explicit ToolWindows(TrafficTap& tap, const LineWatch* line = nullptr,
+                         SearchHost* finder = nullptr)
+        : tap_(tap), line_(line), finder_(finder) {}
 
     void openMonitor();
     void openTrend();
-    // Ctrl+M opens the monitor and Ctrl+T the trend while `window` is active.
+    // Does nothing without a `finder`.
+    void openFinder();
+    // While `window` is active: Ctrl+M opens the monitor, Ctrl+T the trend and, with a
+    // `finder`, Ctrl+F the find window.
     void addShortcutsTo(QWidget& window);
 
 private:
     TrafficTap& tap_;
+    const LineWatch* line_;
+    SearchHost* finder_;
     std::unique_ptr<TrafficMonitorWindow> monitor_;
     std::unique_ptr<TrendWindow> trend_;
+    std::unique_ptr<FindInstrumentWindow> find_;
 };
 
 } // namespace tirno

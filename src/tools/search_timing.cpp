@@ -1,0 +1,61 @@
+#include "search_timing.h"
+
+#include "protocol/register_map.h"
+#include "search_plan.h"
+
+#include <algorithm>
+
+namespace tirno {
+namespace {
+
+constexpr double RequestCharacters = 8;
+// A reply's bytes and a little slack for a sender that leaves gaps between characters.
+constexpr double ReplyCharacters = PollReplyLength + 4;
+constexpr double SilenceCharacters = 3.5;
+constexpr double ShortestGapMs = 2;
+
+} // namespace
+
+double searchCharacterMs(const LineSettings& settings) {
+    const double parityBits = settings.parity == QSerialPort::NoParity ? 0 : 1;
+    const double stopBits = settings.stopBits == QSerialPort::OneStop          ? 1.0
+                            : settings.stopBits == QSerialPort::OneAndHalfStop ? 1.5
+                                                                               : 2.0;
+    const double bits = 1 + static_cast<int>(settings.dataBits) + parityBits + stopBits;
+    return 1000.0 * bits / settings.baudRate;
+}
+
+double firstByteDueMs(const LineSettings& settings) {
+    return RequestCharacters * searchCharacterMs(settings) + SearchTurnaroundMs +
+           SearchAdapterLatencyMs;
+}
+
+double replyDueMs(const LineSettings& settings) {
+    return firstByteDueMs(settings) + ReplyCharacters * searchCharacterMs(settings);
+}
+
+double interFrameGapMs(const LineSettings& settings) {
+    return std::max(ShortestGapMs, SilenceCharacters * searchCharacterMs(settings));
+}
+
+double silentSettingMs(const LineSettings& settings) {
+    return SearchAddressCount * firstByteDueMs(settings);
+}
+
+double silentPlanMs(const std::vector<LineSettings>& plan) {
+    double total = 0;
+    for (const LineSettings& settings : plan) {
+        total += silentSettingMs(settings);
+    }
+    return total;
+}
+
+double noisyPlanMs(const std::vector<LineSettings>& plan) {
+    double total = 0;
+    for (const LineSettings& settings : plan) {
+        total += SearchAddressCount * (replyDueMs(settings) + interFrameGapMs(settings));
+    }
+    return total;
+}
+
+} // namespace tirno
