@@ -40,7 +40,7 @@ std::vector<std::uint8_t> buildExceptionReply(std::uint8_t address, std::uint8_t
 std::optional<SlaveAnswer> ModbusSlave::answer(const RequestFrame& request,
                                                SimClock::time_point now) {
     const std::uint8_t address = request[0];
-    if (address != instrument_.address() && address != CommonAddress) {
+    if (address != instrument_.address() && !(address == CommonAddress && answersCommonAddress_)) {
         return std::nullopt;
     }
     const std::uint8_t function = request[1];

@@ -25,20 +25,22 @@ inline constexpr std::uint8_t ExceptionBit = 0x80;
 inline constexpr std::uint16_t MaxReadCount = 125;
 
 // The Modbus RTU side of the instrument: answers CRC-checked request frames addressed to
-// the instrument's own address or to 255, in the standard layouts. Replies carry the address
-// the request was sent to.
+// the instrument's own address or (unless told not to) to 255, in the standard layouts.
+// Replies carry the address the request was sent to.
 class ModbusSlave {
 public:
-    explicit ModbusSlave(Instrument& instrument) : instrument_(instrument) {}
+    ModbusSlave(Instrument& instrument, bool answersCommonAddress)
+        : instrument_(instrument), answersCommonAddress_(answersCommonAddress) {}
 
     // The answer to `request` at `now`: the read reply, the write echo or an exception
     // reply (IllegalFunction for a function other than 3 and 6, IllegalDataValue for a read
     // of 0 or more than 125 registers, and what the instrument refuses). std::nullopt when
-    // the request is for another address.
+    // the request is for another address (or for 255 when that is not answered).
     std::optional<SlaveAnswer> answer(const RequestFrame& request, SimClock::time_point now);
 
 private:
     Instrument& instrument_;
+    bool answersCommonAddress_;
 };
 
 // The five-byte exception reply of `address` to `function` with `code`.

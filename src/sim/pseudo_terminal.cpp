@@ -1,5 +1,7 @@
 #include "pseudo_terminal.h"
 
+#include "terminal_format.h"
+
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
@@ -53,6 +55,10 @@ std::size_t PseudoTerminal::unreadByPeer() const {
         return 0;
     }
     return static_cast<std::size_t>(waiting);
+}
+
+std::optional<LineFormat> PseudoTerminal::peerFormat() const {
+    return readTerminalFormat(heldSlave_.get());
 }
 
 } // namespace tirno::sim

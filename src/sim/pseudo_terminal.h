@@ -19,6 +19,8 @@ public:
     int fd() const override { return master_.get(); }
     const std::string& peerDevicePath() const override { return slavePath_; }
     std::size_t unreadByPeer() const override;
+    // Both slave descriptors share one terminal, so ours shows the panel's settings.
+    std::optional<LineFormat> peerFormat() const override;
 
 private:
     UniqueFd master_;

@@ -18,6 +18,8 @@ public:
     int fd() const override { return fd_.get(); }
     const std::string& peerDevicePath() const override { return path_; }
     std::size_t unreadByPeer() const override { return 0; }
+    // The far end of a cable keeps its settings to itself.
+    std::optional<LineFormat> peerFormat() const override { return std::nullopt; }
 
 private:
     UniqueFd fd_;

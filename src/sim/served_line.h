@@ -1,6 +1,9 @@
 #pragma once
 
+#include "line_format.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace tirno::sim {
@@ -19,6 +22,10 @@ public:
     // How many written bytes the peer has not read yet, where the line can tell (0 where it
     // cannot).
     virtual std::size_t unreadByPeer() const = 0;
+
+    // The line settings the peer gave its end, where the line can tell (std::nullopt where
+    // it cannot).
+    virtual std::optional<LineFormat> peerFormat() const = 0;
 };
 
 } // namespace tirno::sim

@@ -57,12 +57,70 @@ std::optional<OptionError> setDuplexMode(SimOptions& options, std::string_view t
     return std::nullopt;
 }
 
+std::optional<OptionError> setLine(SimOptions& options, std::string_view text) {
+    const auto format = parseLineFormat(text);
+    if (!format) {
+        return OptionError{"--line takes BAUD,PARITY,DATA,STOP such as 19200,N,8,1 (parity N, E, "
+                           "O, M or S; 5 to 8 data bits; 1 or 2 stop bits), not '" +
+                           std::string(text) + "'"};
+    }
+    options.line = format;
+    return std::nullopt;
+}
+
+// Options that cannot go together; the first that applies, as an error message.
+std::optional<std::string> conflictIn(const SimOptions& options) {
+    if (options.linkPath && options.devicePath) {
+        return "--link names a new pseudo-terminal; it cannot go with --device";
+    }
+    if (!options.line) {
+        return std::nullopt;
+    }
+    if (options.devicePath) {
+        return "--line reads the panel's settings on the simulator's own pseudo-terminal; it "
+               "cannot go with --device";
+    }
+    if (options.baud && *options.baud != options.line->baud) {
+        return "--baud " + std::to_string(*options.baud) + " differs from the speed of --line " +
+               toText(*options.line);
+    }
+    if (options.bitsPerCharacter) {
+        return "--line gives the bits per character (" +
+               std::to_string(options.line->bitsPerCharacter()) + "); it cannot go with --bits";
+    }
+    return std::nullopt;
+}
+
+// "N" or "N:MS": pieces of N bytes, at least MS apart.
+std::optional<OptionError> setPieces(SimOptions& options, std::string_view text) {
+    constexpr std::size_t LargestPiece = 4096;
+    constexpr long LongestGap = 60'000;
+    const std::size_t colon = text.find(':');
+    const auto bytes = parseNumber<std::size_t>(text.substr(0, colon), 1, LargestPiece);
+    std::optional<long> gap;
+    if (colon != std::string_view::npos) {
+        gap = parseNumber<long>(text.substr(colon + 1), 0, LongestGap);
+    }
+    if (!bytes || (colon != std::string_view::npos && !gap)) {
+        return OptionError{"--pieces takes N or N:MS (N bytes 1 to " +
+                           std::to_string(LargestPiece) + ", MS milliseconds 0 to " +
+                           std::to_string(LongestGap) + "), not '" + std::string(text) + "'"};
+    }
+    PieceSettings pieces{*bytes, std::nullopt};
+    if (gap) {
+        pieces.gap = std::chrono::milliseconds{*gap};
+    }
+    options.pieces = pieces;
+    return std::nullopt;
+}
+
 // The options that take no value.
 const std::map<std::string_view, bool SimOptions::*>& flagOptions() {
     static const std::map<std::string_view, bool SimOptions::*> flags{
         {"verbose", &SimOptions::verbose},
         {"echo", &SimOptions::echo},
         {"frame-by-silence", &SimOptions::frameBySilence},
+        {"ignore-255", &SimOptions::ignoreCommonAddress},
     };
     return flags;
 }
@@ -92,6 +150,8 @@ const std::map<std::string_view, ValueSetter>& valueOptions() {
          numberOption<long>("turnaround", 0, LongestPause,
                             [](SimOptions& o, long v) { o.turnaround = milliseconds{v}; })},
         {"duplex", setDuplexMode},
+        {"pieces", setPieces},
+        {"line", setLine},
         {"seed", numberOption<std::uint32_t>("seed", 0, std::numeric_limits<std::uint32_t>::max(),
                                              [](SimOptions& o, std::uint32_t v) { o.seed = v; })},
         {"fault", setFaultMode},
@@ -148,8 +208,8 @@ parseCommandLine(const std::vector<std::string_view>& arguments) {
             return CommandLineError{error->message};
         }
     }
-    if (options.linkPath && options.devicePath) {
-        return CommandLineError{"--link names a new pseudo-terminal; it cannot go with --device"};
+    if (const auto conflict = conflictIn(options)) {
+        return CommandLineError{*conflict};
     }
     return options;
 }
@@ -159,18 +219,31 @@ std::string usageText() {
         "Usage: tirno-sim [OPTION]...\n"
         "A Modbus RTU slave that stands in for the TIRNO instrument. It opens a new\n"
         "pseudo-terminal, prints the device the panel should open as the first line of its\n"
-        "output, and answers function 3 and 6 requests to its address and to 255 until it\n"
-        "gets SIGINT or SIGTERM.\n"
+        "output, and answers function 3 and 6 requests to its address and to 255 (unless\n"
+        "--ignore-255) until it gets SIGINT or SIGTERM.\n"
         "\n"
         "Line:\n"
         "  --link PATH        also make PATH a symlink to the pseudo-terminal (removed on exit)\n"
         "  --device PATH      serve this existing serial device instead (a port, one end of a\n"
         "                     socat pair); the first line of output is then PATH\n"
         "  --address N        the instrument's address ADD at start, 1..247 (default 1)\n"
+        "  --line B,P,D,S     the instrument's own line settings, e.g. 19200,N,8,1 (parity N,\n"
+        "                     E, O, M or S). The simulator reads the settings the panel set\n"
+        "                     on the pseudo-terminal and behaves as a real line does when\n"
+        "                     they differ: at another speed the instrument hears only\n"
+        "                     garbage and answers nothing (an --echo still comes back); at\n"
+        "                     the same speed with other parity, data or stop bits it answers,\n"
+        "                     and its answer reaches the panel garbled: resampled in the\n"
+        "                     panel's character length, so the bytes shift, and never\n"
+        "                     passing the CRC. Without --line any settings are understood.\n"
+        "                     Its line time needs --baud as well, at the same speed\n"
+        "  --ignore-255       answer only the instrument's own address, not 255, as some\n"
+        "                     instruments do: a master polling 255 hears nothing\n"
         "  --baud B           emulate the line at B baud: each answer is held back until its\n"
         "                     request and its own bytes would have crossed the line (default:\n"
         "                     answer at once); on --device the device is also set to B\n"
-        "  --bits 10|11       bits per character on the emulated line (default 10, as 8N1)\n"
+        "  --bits 10|11       bits per character on the emulated line (default 10, as 8N1;\n"
+        "                     with --line, those of its frame)\n"
         "  --turnaround MS    pause between the end of a request and its answer (default 0)\n"
         "  --echo             put every request back on the line before its answer, as a\n"
         "                     2-wire adapter does that hears its own transmitter\n"
@@ -181,6 +254,13 @@ std::string usageText() {
         "  --frame-by-silence end a request frame only at 3.5 characters of silence (1.75 ms\n"
         "                     above 19200 baud), as an RTU slave does: requests sent back to\n"
         "                     back make one frame with a bad CRC (needs --baud)\n"
+        "  --pieces N[:MS]    hand everything written to the line (answers, echoes, fault\n"
+        "                     output) to the panel in pieces of at most N bytes, at least MS\n"
+        "                     ms apart, as a USB adapter does at its latency timer. With --baud\n"
+        "                     each piece leaves once the line has brought its last byte, and MS\n"
+        "                     defaults to 0 (N-byte pieces then come the line time of N\n"
+        "                     characters apart); without it MS defaults to 1. A gap longer than\n"
+        "                     a piece's line time is a trickle: '1:2' hands one byte every 2 ms\n"
         "  --seed N           fixes the measurement noise and the fault modes' random bytes\n"
         "  --verbose          log every request, echo and answer in hex on standard error\n"
         "\n"

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "adapter_hand_over.h"
 #include "duplex_mode.h"
 #include "fault_shaper.h"
+#include "line_format.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,12 +20,15 @@ struct SimOptions {
     std::optional<std::string> linkPath;   // --link: a symlink to the pseudo-terminal
     std::optional<std::string> devicePath; // --device: serve this device instead
     std::uint16_t address = 1;
-    std::optional<int> baud; // --baud: emulate the line's time at this rate
-    int bitsPerCharacter = 10;
+    bool ignoreCommonAddress = false;    // --ignore-255: only the instrument's own address answers
+    std::optional<int> baud;             // --baud: emulate the line's time at this rate
+    std::optional<int> bitsPerCharacter; // --bits: of the emulated line (10 unless --line says)
+    std::optional<LineFormat> line;      // --line: the instrument's own speed and character frame
     std::chrono::milliseconds turnaround{0};
     bool echo = false;                    // --echo: the master hears its own requests back
     DuplexMode duplex = DuplexMode::Full; // --duplex: a request that meets the answer on the line
     bool frameBySilence = false; // --frame-by-silence: frames end at 3.5 characters of silence
+    std::optional<PieceSettings> pieces; // --pieces: answers reach the panel in pieces
     std::optional<std::uint32_t> seed;
     bool verbose = false;
     FaultSettings fault;

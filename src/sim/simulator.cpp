@@ -1,11 +1,13 @@
 #include "simulator.h"
 
+#include "framing_mismatch.h"
 #include "protocol/hex_text.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <ctime>
+#include <limits>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -25,7 +27,8 @@ InstrumentSettings factorySettings(const SimOptions& options) {
     settings.dsHigh = FactoryDisplayTop;
     settings.address = options.address;
     settings.baudCode = FallbackBaudCode;
-    const auto code = std::ranges::find(BaudRateByCode, options.baud.value_or(0));
+    const int baud = options.line ? options.line->baud : options.baud.value_or(0);
+    const auto code = std::ranges::find(BaudRateByCode, baud);
     if (code != BaudRateByCode.end()) {
         settings.baudCode = static_cast<std::uint16_t>(code - BaudRateByCode.begin() + 1);
     }
@@ -35,10 +38,25 @@ InstrumentSettings factorySettings(const SimOptions& options) {
 LineTiming lineTiming(const SimOptions& options) {
     LineTiming timing;
     if (options.baud) {
-        timing.byteTime = LineTiming::characterTime(*options.baud, options.bitsPerCharacter);
+        constexpr int EightNoneOne = 10;
+        const int bits = options.line ? options.line->bitsPerCharacter()
+                                      : options.bitsPerCharacter.value_or(EightNoneOne);
+        timing.byteTime = LineTiming::characterTime(*options.baud, bits);
     }
     timing.turnaround = options.turnaround;
     return timing;
+}
+
+std::size_t largestChunk(const SimOptions& options) {
+    return options.pieces ? options.pieces->bytes : std::numeric_limits<std::size_t>::max();
+}
+
+SimClock::duration handOverGap(const SimOptions& options) {
+    constexpr std::chrono::milliseconds UntimedGap{1};
+    if (!options.pieces) {
+        return SimClock::duration::zero();
+    }
+    return options.pieces->gap.value_or(options.baud ? std::chrono::milliseconds{0} : UntimedGap);
 }
 
 timespec toTimespec(SimClock::duration wait) {
@@ -50,11 +68,13 @@ timespec toTimespec(SimClock::duration wait) {
 } // namespace
 
 Simulator::Simulator(const SimOptions& options, std::uint32_t seed, SimClock::time_point start)
-    : instrument_(factorySettings(options), seed, start), slave_(instrument_),
+    : instrument_(factorySettings(options), seed, start),
+      slave_(instrument_, !options.ignoreCommonAddress),
       shaper_(options.fault, lineTiming(options).byteTime, seed + 1),
-      schedule_(lineTiming(options)), log_(options.verbose, start),
-      byteTime_(lineTiming(options).byteTime), echo_(options.echo), duplex_(options.duplex),
-      faultMode_(options.fault.mode), hangupAfter_(options.hangupAfter) {
+      schedule_(lineTiming(options), largestChunk(options)), handOver_(handOverGap(options)),
+      log_(options.verbose, start), byteTime_(lineTiming(options).byteTime), echo_(options.echo),
+      duplex_(options.duplex), faultMode_(options.fault.mode), instrumentFormat_(options.line),
+      hangupAfter_(options.hangupAfter) {
     // Without line time there is no silence to measure: the frames are then found by CRC.
     if (options.frameBySilence && options.baud) {
         silenceFramer_.emplace(byteTime_);
@@ -90,6 +110,7 @@ ServeOutcome Simulator::run(ServedLine& line, const StopSignals& signals) {
         if ((watched.revents & POLLIN) != 0) {
             const ssize_t count = ::read(line.fd(), buffer.data(), buffer.size());
             if (count > 0) {
+                panelFormat_ = line.peerFormat();
                 takeRequests({buffer.data(), static_cast<std::size_t>(count)}, SimClock::now());
             } else if (count == 0 || (errno != EAGAIN && errno != EINTR)) {
                 return ServeOutcome::LineFailed;
@@ -171,21 +192,39 @@ bool Simulator::lostInCollision(SimClock::time_point start, SimClock::time_point
 
 void Simulator::answer(const RequestFrame& request, SimClock::time_point requestEnd,
                        SimClock::time_point now) {
+    const FormatMatch match = instrumentFormat_ && panelFormat_
+                                  ? compareFormats(*panelFormat_, *instrumentFormat_)
+                                  : FormatMatch::Same;
+    if (match == FormatMatch::OtherSpeed) {
+        log_.write(now, "sent at " + toText(*panelFormat_) + ", another speed than " +
+                            toText(*instrumentFormat_) + ": heard as garbage, no answer");
+        return;
+    }
     const auto answer = slave_.answer(request, now);
     if (!answer) {
         log_.write(now, "not for this instrument (address " + std::to_string(request[0]) +
                             "): no answer");
         return;
     }
-    const auto shaped = shaper_.shape(*answer);
+    auto shaped = shaper_.shape(*answer);
     if (shaped.spoiled) {
         log_.write(now, "fault " + std::string(nameOf(faultMode_)) + " applied");
+    }
+    if (match == FormatMatch::OtherFraming) {
+        // The instrument heard the request (a receiver at the right speed copes with the
+        // other frame), but the panel's receiver cuts the answer in its own frame.
+        shaped.plan = garbledByFraming(shaped.plan, *instrumentFormat_, *panelFormat_);
+        log_.write(now, "answer in " + toText(*instrumentFormat_) + " taken by the panel as " +
+                            toText(*panelFormat_) + ": garbled");
     }
     schedule_.add(shaped.plan, requestEnd);
 }
 
 std::optional<SimClock::time_point> Simulator::nextWake() const {
     auto wake = schedule_.nextDue();
+    if (const auto handOver = handOver_.nextDue()) {
+        wake = wake ? std::min(*wake, *handOver) : *handOver;
+    }
     if (const auto frameEnd = silenceFramer_ ? silenceFramer_->openFrameEndsAt() : std::nullopt) {
         wake = wake ? std::min(*wake, *frameEnd) : *frameEnd;
     }
@@ -193,7 +232,8 @@ std::optional<SimClock::time_point> Simulator::nextWake() const {
 }
 
 bool Simulator::writeDue(ServedLine& line, SimClock::time_point now) {
-    for (const DueChunk& chunk : schedule_.takeDue(now)) {
+    handOver_.take(schedule_.takeDue(now));
+    for (const DueChunk& chunk : handOver_.takeDue(now)) {
         const ssize_t written = ::write(line.fd(), chunk.bytes.data(), chunk.bytes.size());
         const std::size_t taken = written > 0 ? static_cast<std::size_t>(written) : 0;
         log_.write(now, (chunk.isEcho ? "echo " : "tx ") +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "adapter_hand_over.h"
 #include "fault_shaper.h"
 #include "instrument.h"
 #include "modbus_slave.h"
@@ -27,7 +28,9 @@ enum class ServeOutcome {
 // The whole simulated instrument on one line: reads requests, answers them through the
 // instrument, shapes the answers by the fault mode and writes them when the emulated line
 // has them due. On request it emulates a 2-wire bus too: the master's echo, requests lost or
-// collisions while an answer is on the line, and frames cut by silence. Waits in poll()
+// collisions while an answer is on the line, and frames cut by silence; an adapter on the
+// panel's side that hands what it received over in pieces; and line settings of the
+// instrument's own, against which it checks the panel's at every read. Waits in poll()
 // between events; it never spins.
 class Simulator {
 public:
@@ -60,6 +63,7 @@ private:
     ModbusSlave slave_;
     FaultShaper shaper_;
     TransmitSchedule schedule_;
+    AdapterHandOver handOver_;
     RequestFramer framer_;
     std::optional<SilenceFramer> silenceFramer_;
     bool openFrameHeardWhileAnswering_ = false;
@@ -68,6 +72,8 @@ private:
     bool echo_;
     DuplexMode duplex_;
     FaultMode faultMode_;
+    std::optional<LineFormat> instrumentFormat_; // --line
+    std::optional<LineFormat> panelFormat_;      // as the panel had set it at the last read
     std::optional<long> hangupAfter_;
     long answersWritten_ = 0;
 };

@@ -27,14 +27,14 @@ void TransmitSchedule::add(const TransmitPlan& plan, SimClock::time_point reques
         const TransmitPiece& piece = plan[i];
         at += piece.pauseBefore;
         at += timing_.byteTime * static_cast<SimClock::rep>(piece.bytes.size());
-        enqueue({{at, piece.bytes, i + 1 == plan.size(), false}, answer});
+        enqueueCut({at, piece.bytes, i + 1 == plan.size(), false}, answer);
     }
     windows_.push_back({start, at, answer});
     transmitFreeAt_ = at;
 }
 
 void TransmitSchedule::addEcho(std::vector<std::uint8_t> bytes, SimClock::time_point at) {
-    enqueue({{at, std::move(bytes), false, true}, 0});
+    enqueueCut({at, std::move(bytes), false, true}, 0);
 }
 
 bool TransmitSchedule::transmittingDuring(SimClock::time_point from,
@@ -84,6 +84,24 @@ std::vector<DueChunk> TransmitSchedule::takeDue(SimClock::time_point now) {
         windows_.pop_front();
     }
     return due;
+}
+
+void TransmitSchedule::enqueueCut(DueChunk whole, long answer) {
+    if (whole.bytes.size() <= largestChunk_) {
+        enqueue({std::move(whole), answer});
+        return;
+    }
+    const std::size_t size = whole.bytes.size();
+    for (std::size_t from = 0; from < size; from += largestChunk_) {
+        const std::size_t to = std::min(size, from + largestChunk_);
+        const auto bytesAfter = static_cast<SimClock::rep>(size - to);
+        enqueue({{whole.due - timing_.byteTime * bytesAfter,
+                  {whole.bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                   whole.bytes.begin() + static_cast<std::ptrdiff_t>(to)},
+                  whole.endsAnswer && to == size,
+                  whole.isEcho},
+                 answer});
+    }
 }
 
 void TransmitSchedule::enqueue(QueuedChunk queued) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -37,9 +38,14 @@ struct DueChunk {
 // and each piece is written out whole at the moment its last byte would have arrived.
 // Without emulation every due time is the moment the request was read. The schedule also
 // knows when an answer is on the line, so that a 2-wire bus can be emulated on top of it.
+// With `largestChunk` it cuts every piece and echo into chunks of at most that many bytes,
+// each due when its own last byte has arrived (for an adapter that hands bytes over in
+// pieces; see AdapterHandOver).
 class TransmitSchedule {
 public:
-    explicit TransmitSchedule(LineTiming timing) : timing_(timing) {}
+    explicit TransmitSchedule(LineTiming timing,
+                              std::size_t largestChunk = std::numeric_limits<std::size_t>::max())
+        : timing_(timing), largestChunk_(largestChunk) {}
 
     // Records that a request of `requestLength` bytes was read at `readAt` and returns when
     // it finished arriving on the emulated line.
@@ -78,9 +84,12 @@ private:
         long answer = 0;
     };
 
+    // Queues `whole` cut into chunks of at most largestChunk_ bytes.
+    void enqueueCut(DueChunk whole, long answer);
     void enqueue(QueuedChunk queued);
 
     LineTiming timing_;
+    std::size_t largestChunk_;
     SimClock::time_point receiveFreeAt_{};
     SimClock::time_point transmitFreeAt_{};
     std::deque<QueuedChunk> queue_;    // by due time

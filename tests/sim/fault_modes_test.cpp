@@ -165,10 +165,10 @@ TEST(FaultModes, SplitReplyArrivesInPiecesAGapApart) {
     RunningSim sim{{"--fault", "split", "--gap-ms", "150"}};
     LinePeer peer{sim.device};
     peer.send(PollAt255);
-    const std::vector<std::size_t> pieces = peer.arrivalPieces(ReplyLength);
+    const std::vector<Arrival> pieces = peer.arrivals(ReplyLength);
     std::size_t total = 0;
-    for (const std::size_t piece : pieces) {
-        total += piece;
+    for (const Arrival& piece : pieces) {
+        total += piece.bytes.size();
     }
     EXPECT_EQ(total, ReplyLength);
     EXPECT_EQ(pieces.size(), 4U);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,9 +20,22 @@ int millisecondsUntil(Clock::time_point deadline) {
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
 }
 
+speed_t speedCode(int baud) {
+    switch (baud) {
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    default:
+        throw std::runtime_error("no speed code for " + std::to_string(baud));
+    }
+}
+
 } // namespace
 
-LinePeer::LinePeer(const std::string& device)
+LinePeer::LinePeer(const std::string& device, std::optional<PeerSettings> settings)
     : fd_(::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
     if (fd_ < 0) {
         throw std::runtime_error("cannot open " + device);
@@ -29,7 +43,16 @@ LinePeer::LinePeer(const std::string& device)
     termios raw{};
     ::tcgetattr(fd_, &raw);
     ::cfmakeraw(&raw);
-    ::tcsetattr(fd_, TCSANOW, &raw);
+    if (settings) {
+        ::cfsetspeed(&raw, speedCode(settings->baud));
+        if (settings->stopBits == 2) {
+            raw.c_cflag |= CSTOPB;
+        }
+    }
+    if (::tcsetattr(fd_, TCSANOW, &raw) < 0) {
+        ::close(fd_);
+        throw std::runtime_error("cannot set up " + device);
+    }
 }
 
 LinePeer::~LinePeer() {
@@ -78,19 +101,20 @@ Bytes LinePeer::receiveUntilQuiet(std::chrono::milliseconds quiet,
     return received;
 }
 
-std::vector<std::size_t> LinePeer::arrivalPieces(std::size_t count,
-                                                 std::chrono::milliseconds limit) {
-    std::vector<std::size_t> pieces;
-    Bytes received;
+std::vector<Arrival> LinePeer::arrivals(std::size_t count, std::chrono::milliseconds limit) {
+    std::vector<Arrival> arrived;
+    std::size_t total = 0;
     const auto deadline = Clock::now() + limit;
-    while (received.size() < count) {
-        const std::size_t before = received.size();
-        if (!readSome(received, deadline)) {
+    while (total < count) {
+        Arrival arrival;
+        if (!readSome(arrival.bytes, deadline)) {
             break;
         }
-        pieces.push_back(received.size() - before);
+        arrival.at = Clock::now();
+        total += arrival.bytes.size();
+        arrived.push_back(std::move(arrival));
     }
-    return pieces;
+    return arrived;
 }
 
 bool LinePeer::waitForHangup(std::chrono::milliseconds limit) {

@@ -5,8 +5,8 @@
 
 namespace tirno::sim::testing {
 
-ModbusMaster::ModbusMaster(const std::string& device, int slave)
-    : context_(modbus_new_rtu(device.c_str(), 9600, 'N', 8, 1)) {
+ModbusMaster::ModbusMaster(const std::string& device, int slave, int baud, int stopBits)
+    : context_(modbus_new_rtu(device.c_str(), baud, 'N', 8, stopBits)) {
     if (context_ == nullptr) {
         throw std::runtime_error("modbus_new_rtu failed for " + device);
     }

@@ -9,12 +9,14 @@
 
 namespace tirno::sim::testing {
 
-// libmodbus as an independent RTU master on a device, 9600 8N1. It checks every answer
-// against its own idea of Modbus: a reply it does not like is a failure here.
+// libmodbus as an independent RTU master on a device, 8 data bits, no parity (9600 baud and
+// 1 stop bit unless told). It checks every answer against its own idea of Modbus: a reply it
+// does not like is a failure here.
 class ModbusMaster {
 public:
-    // Connects to `device` as master of `slave`; throws std::runtime_error when it cannot.
-    ModbusMaster(const std::string& device, int slave);
+    // Connects to `device` as master of `slave`, setting the line to `baud` and `stopBits`;
+    // throws std::runtime_error when it cannot.
+    ModbusMaster(const std::string& device, int slave, int baud = 9600, int stopBits = 1);
     ~ModbusMaster();
     ModbusMaster(const ModbusMaster&) = delete;
     ModbusMaster& operator=(const ModbusMaster&) = delete;

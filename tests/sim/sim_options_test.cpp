@@ -24,11 +24,13 @@ TEST(SimOptions, Defaults) {
     EXPECT_FALSE(options.devicePath);
     EXPECT_EQ(options.address, 1);
     EXPECT_FALSE(options.baud);
-    EXPECT_EQ(options.bitsPerCharacter, 10);
+    EXPECT_FALSE(options.bitsPerCharacter);
+    EXPECT_FALSE(options.line);
     EXPECT_EQ(options.turnaround, std::chrono::milliseconds{0});
     EXPECT_FALSE(options.echo);
     EXPECT_EQ(options.duplex, DuplexMode::Full);
     EXPECT_FALSE(options.frameBySilence);
+    EXPECT_FALSE(options.ignoreCommonAddress);
     EXPECT_FALSE(options.seed);
     EXPECT_FALSE(options.verbose);
     EXPECT_EQ(options.fault.mode, FaultMode::None);
@@ -37,37 +39,25 @@ TEST(SimOptions, Defaults) {
 }
 
 TEST(SimOptions, EveryOptionInBothSpellings) {
-    const SimOptions spaced = parsed({"--link",
-                                      "/tmp/tirno",
-                                      "--address",
-                                      "17",
-                                      "--baud",
-                                      "19200",
-                                      "--bits",
-                                      "11",
-                                      "--turnaround",
-                                      "4",
-                                      "--echo",
-                                      "--duplex",
-                                      "garble",
-                                      "--frame-by-silence",
-                                      "--seed",
-                                      "4294967295",
-                                      "--verbose",
-                                      "--fault",
-                                      "split",
-                                      "--fault-every",
-                                      "3",
-                                      "--gap-ms",
-                                      "50",
-                                      "--flood-ms",
-                                      "900",
-                                      "--hangup-after",
-                                      "2"});
-    const SimOptions joined = parsed(
-        {"--link=/tmp/tirno", "--address=17", "--baud=19200", "--bits=11", "--turnaround=4",
-         "--echo", "--duplex=garble", "--frame-by-silence", "--seed=4294967295", "--verbose",
-         "--fault=split", "--fault-every=3", "--gap-ms=50", "--flood-ms=900", "--hangup-after=2"});
+    const SimOptions spaced = parsed({"--link",         "/tmp/tirno",
+                                      "--address",      "17",
+                                      "--baud",         "19200",
+                                      "--bits",         "11",
+                                      "--turnaround",   "4",
+                                      "--echo",         "--duplex",
+                                      "garble",         "--frame-by-silence",
+                                      "--ignore-255",   "--seed",
+                                      "4294967295",     "--verbose",
+                                      "--fault",        "split",
+                                      "--fault-every",  "3",
+                                      "--gap-ms",       "50",
+                                      "--flood-ms",     "900",
+                                      "--hangup-after", "2"});
+    const SimOptions joined =
+        parsed({"--link=/tmp/tirno", "--address=17", "--baud=19200", "--bits=11", "--turnaround=4",
+                "--echo", "--duplex=garble", "--frame-by-silence", "--ignore-255",
+                "--seed=4294967295", "--verbose", "--fault=split", "--fault-every=3", "--gap-ms=50",
+                "--flood-ms=900", "--hangup-after=2"});
     for (const SimOptions& o : {spaced, joined}) {
         EXPECT_EQ(o.linkPath, "/tmp/tirno");
         EXPECT_EQ(o.address, 17);
@@ -77,6 +67,7 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
         EXPECT_TRUE(o.echo);
         EXPECT_EQ(o.duplex, DuplexMode::Garble);
         EXPECT_TRUE(o.frameBySilence);
+        EXPECT_TRUE(o.ignoreCommonAddress);
         EXPECT_EQ(o.seed, 4294967295U);
         EXPECT_TRUE(o.verbose);
         EXPECT_EQ(o.fault.mode, FaultMode::Split);
@@ -130,6 +121,7 @@ TEST(SimOptions, Refusals) {
         {"--verbose=yes"},
         {"--echo=yes"},
         {"--frame-by-silence=1"},
+        {"--ignore-255=yes"},
         {"--duplex"},
         {"--duplex", "Half"},
         {"--duplex", "simplex"},
@@ -142,6 +134,49 @@ TEST(SimOptions, Refusals) {
     for (const auto& arguments : refused) {
         EXPECT_TRUE(std::holds_alternative<CommandLineError>(parseCommandLine(arguments)))
             << arguments.front() << (arguments.size() > 1 ? arguments[1] : "");
+    }
+}
+
+TEST(SimOptions, PiecesTakeASizeAndAnOptionalGap) {
+    struct Case {
+        const char* text;
+        std::size_t bytes;
+        std::optional<std::chrono::milliseconds> gap;
+    };
+    for (const Case& c :
+         {Case{"14", 14, std::nullopt}, Case{"14:15", 14, std::chrono::milliseconds{15}},
+          Case{"1:2", 1, std::chrono::milliseconds{2}},
+          Case{"64:0", 64, std::chrono::milliseconds{0}}}) {
+        const auto pieces = parsed({"--pieces", c.text}).pieces;
+        ASSERT_TRUE(pieces) << c.text;
+        EXPECT_EQ(pieces->bytes, c.bytes) << c.text;
+        EXPECT_EQ(pieces->gap, c.gap) << c.text;
+    }
+    EXPECT_FALSE(parsed({}).pieces);
+    for (const std::string_view bad :
+         {"", "0", "4097", "14:", ":15", "14:15:1", "14:-1", "14:60001", "a:1", "14,15"}) {
+        EXPECT_TRUE(std::holds_alternative<CommandLineError>(parseCommandLine({"--pieces", bad})))
+            << "'" << bad << "'";
+    }
+}
+
+TEST(SimOptions, LineGivesTheInstrumentsOwnSettings) {
+    const SimOptions options = parsed({"--line", "19200,E,8,1", "--baud", "19200"});
+    EXPECT_EQ(options.line, (LineFormat{19200, Parity::Even, 8, 1}));
+    EXPECT_EQ(options.baud, 19200);
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> arguments;
+    };
+    for (const Case& c : {
+             Case{"not four fields", {"--line", "19200,N,8"}},
+             Case{"another speed for the line time", {"--line", "19200,N,8,1", "--baud", "9600"}},
+             Case{"bits per character twice", {"--line", "19200,N,8,1", "--bits", "10"}},
+             Case{"a device, whose peer's settings are out of sight",
+                  {"--line", "19200,N,8,1", "--device", "/dev/ttyUSB0"}},
+         }) {
+        EXPECT_TRUE(std::holds_alternative<CommandLineError>(parseCommandLine(c.arguments)))
+            << c.name;
     }
 }
 

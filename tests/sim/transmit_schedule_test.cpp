@@ -153,5 +153,43 @@ TEST(TransmitSchedule, ACollisionInvertsTheRestOfTheAnswerOnTheLineOnly) {
         << "nothing is left on the line to hit";
 }
 
+TEST(TransmitSchedule, CutsEveryPieceAndEchoIntoChunksDueAsTheirLastByteArrives) {
+    const LineTiming timing = at9600();
+    TransmitSchedule schedule{timing, 4};
+    const auto end = schedule.requestArrived(8, ReadAt);
+    schedule.addEcho(std::vector<std::uint8_t>(8, 0x01), end);
+    schedule.add({{milliseconds{0}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}}, end);
+    const auto chunks = schedule.takeDue(ReadAt + std::chrono::seconds{1});
+    ASSERT_EQ(chunks.size(), 5U);
+    // The echo's two halves: its last byte arrives as the request ends.
+    EXPECT_TRUE(chunks[0].isEcho && chunks[1].isEcho);
+    EXPECT_EQ(chunks[0].due, end - timing.byteTime * 4);
+    EXPECT_EQ(chunks[1].due, end);
+    // The answer starts a turnaround after the request: 4, 4 and 2 bytes.
+    const SimClock::time_point start = end + timing.turnaround;
+    EXPECT_EQ(chunks[2].bytes, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(chunks[2].due, start + timing.byteTime * 4);
+    EXPECT_EQ(chunks[3].due, start + timing.byteTime * 8);
+    EXPECT_EQ(chunks[4].bytes, (std::vector<std::uint8_t>{9, 10}));
+    EXPECT_EQ(chunks[4].due, start + timing.byteTime * 10);
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        EXPECT_EQ(chunks[i].endsAnswer, i == 4) << "chunk " << i;
+    }
+}
+
+TEST(TransmitSchedule, ACollisionInvertsTheRestOfACutAnswer) {
+    TransmitSchedule schedule{at9600(), 2};
+    const auto end = schedule.requestArrived(8, ReadAt);
+    schedule.add({{milliseconds{0}, {0x10, 0x11, 0x12, 0x13, 0x14, 0x15}}}, end);
+    const SimClock::time_point start = end + milliseconds{5};
+    const SimClock::time_point from = start + LineTiming::characterTime(9600, 10) * 5 / 2;
+    EXPECT_TRUE(schedule.garble(from, from + milliseconds{1}));
+    std::vector<std::uint8_t> received;
+    for (const DueChunk& chunk : schedule.takeDue(ReadAt + std::chrono::seconds{1})) {
+        received.insert(received.end(), chunk.bytes.begin(), chunk.bytes.end());
+    }
+    EXPECT_EQ(received, (std::vector<std::uint8_t>{0x10, 0x11, 0xED, 0xEC, 0xEB, 0xEA}));
+}
+
 } // namespace
 } // namespace tirno::sim
