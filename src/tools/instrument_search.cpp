@@ -85,7 +85,8 @@ qint64 InstrumentSearch::msLeft() const {
     if (!running()) {
         return 0;
     }
-    double ms = static_cast<double>(SearchAddressCount - addressIndex_) * firstByteDueMs(setting());
+    double ms = static_cast<double>(SearchAddressCount - addressIndex_) *
+                std::ceil(firstByteDueMs(setting()));
     if (!report_.answered()) {
         for (std::size_t i = settingIndex_ + 1; i < plan_.size(); ++i) {
             ms += silentSettingMs(plan_[i]);

@@ -4,6 +4,7 @@
 #include "search_plan.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tirno {
 namespace {
@@ -38,8 +39,9 @@ double interFrameGapMs(const LineSettings& settings) {
     return std::max(ShortestGapMs, SilenceCharacters * searchCharacterMs(settings));
 }
 
+// The search's timer counts whole milliseconds, rounded up.
 double silentSettingMs(const LineSettings& settings) {
-    return SearchAddressCount * firstByteDueMs(settings);
+    return SearchAddressCount * std::ceil(firstByteDueMs(settings));
 }
 
 double silentPlanMs(const std::vector<LineSettings>& plan) {
@@ -53,7 +55,8 @@ double silentPlanMs(const std::vector<LineSettings>& plan) {
 double noisyPlanMs(const std::vector<LineSettings>& plan) {
     double total = 0;
     for (const LineSettings& settings : plan) {
-        total += SearchAddressCount * (replyDueMs(settings) + interFrameGapMs(settings));
+        total += SearchAddressCount *
+                 (std::ceil(replyDueMs(settings)) + std::ceil(interFrameGapMs(settings)));
     }
     return total;
 }

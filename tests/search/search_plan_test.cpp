@@ -6,6 +6,7 @@
 #include "tools/search_timing.h"
 
 #include <QStringList>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace tirno::testing {
@@ -93,7 +94,8 @@ TEST_P(SearchTiming, WaitsForTheLineNotForAFixedTime) {
     EXPECT_NEAR(firstByteDueMs(settings), c.firstByteMs, 0.01);
     EXPECT_NEAR(replyDueMs(settings), c.replyMs, 0.01);
     EXPECT_NEAR(interFrameGapMs(settings), c.gapMs, 0.01);
-    EXPECT_NEAR(silentSettingMs(settings), 248 * c.firstByteMs, 0.1);
+    // The timer counts whole milliseconds.
+    EXPECT_NEAR(silentSettingMs(settings), 248 * std::ceil(c.firstByteMs), 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,12 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// The README's worst cases for a search from the panel's settings: 4 min 1 s where nothing
-// (or only the instrument) answers, 16 min 28 s where bytes come back at every address.
+// The waits behind the README's worst cases for a search from the panel's settings: 4 min 3 s
+// where nothing (or only the instrument) answers, 16 min 33 s where bytes come back at every
+// address.
 TEST(SearchTiming, TheWholePlanFromTheStartUpSettings) {
     const auto plan = searchPlan(parseLineSettings(QStringLiteral("9600,N,8,1")));
-    EXPECT_NEAR(silentPlanMs(plan) / 1000, 240.4, 0.1);
-    EXPECT_NEAR(noisyPlanMs(plan) / 1000, 987.5, 0.1);
+    EXPECT_NEAR(silentPlanMs(plan) / 1000, 243.3, 0.1);
+    EXPECT_NEAR(noisyPlanMs(plan) / 1000, 993.2, 0.1);
 }
 
 } // namespace
