@@ -169,8 +169,11 @@ void FindInstrumentWindow::searchFinished(const SearchSummary& summary) {
     if (portWasOpen_) {
         host_.restorePort();
     }
-    progress_->setValue(summary.cancelled ? progress_->value() : progress_->maximum());
     showProgress();
+    // Ended by an answer, the search has nothing left to do.
+    if (!summary.cancelled && summary.failure.isEmpty()) {
+        progress_->setValue(progress_->maximum());
+    }
     note(summaryText(portName_, summary));
     enableButtons();
 }
