@@ -131,7 +131,7 @@ void FindInstrumentWindow::closeEvent(QCloseEvent* event) {
 }
 
 void FindInstrumentWindow::showTarget() {
-    const QString name = search_.running() ? portName_ : host_.portName();
+    const QString name = host_.portName();
     const QString device = host_.portDevice();
     target_->setText(QStringLiteral("Port %1%2, starting from %3")
                          .arg(name,

@@ -16,7 +16,7 @@ namespace tirno {
 
 // An instrument that gave a valid poll reply.
 struct FoundInstrument {
-    LineSettings settings;
+    LineSettings settings{};
     // Its own address: the one polled, or for an answer to 255 what its ADD register holds.
     int address = 0;
     // It was found by its answer to 255.
@@ -25,7 +25,7 @@ struct FoundInstrument {
 
 // What one line setting gave.
 struct SettingReport {
-    LineSettings settings;
+    LineSettings settings{};
     // The port would not take the setting (the system's words); nothing was sent at it.
     QString refusedBecause;
     std::vector<FoundInstrument> found;
