@@ -9,7 +9,9 @@ jobs="$(nproc)"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+# The package test installs the package on this machine and removes it again: asked for here
+# by name, never by a plain ctest.
+TIRNO_PACKAGE_INSTALL_TEST=1 ctest --test-dir build --output-on-failure -j"$jobs"
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTIRNO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$jobs"

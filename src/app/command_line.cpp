@@ -17,6 +17,65 @@ void print(FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+int usageError(const QString& complaint) {
+    print(stderr, QStringLiteral("tirno: %1\nTry 'tirno --help'.\n").arg(complaint));
+    return UsageError;
+}
+
+const QCommandLineOption* optionNamed(const QList<QCommandLineOption>& options,
+                                      const QString& name) {
+    for (const QCommandLineOption& option : options) {
+        if (option.names().contains(name)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// The first usage error in `arguments` (program name first), naming what was typed as it was
+// typed: QCommandLineParser names an unknown option without its dashes and takes an argument
+// that is no option without complaint. Long options are "--name", "--name=value" or "--name
+// value"; the short ones "-h" and "-v" stand alone.
+std::optional<QString> usageProblem(const QStringList& arguments,
+                                    const QList<QCommandLineOption>& options) {
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--")) {
+            if (i + 1 < arguments.size()) {
+                return QStringLiteral("unexpected argument '%1'").arg(arguments.at(i + 1));
+            }
+            continue;
+        }
+        if (argument.startsWith(QLatin1String("--"))) {
+            const qsizetype equals = argument.indexOf(QLatin1Char('='));
+            const QString typed = equals < 0 ? argument : argument.left(equals);
+            const QString name = typed.mid(2);
+            const QCommandLineOption* option =
+                name.size() < 2 ? nullptr : optionNamed(options, name);
+            if (option == nullptr) {
+                return QStringLiteral("unknown option '%1'").arg(typed);
+            }
+            const bool takesValue = !option->valueName().isEmpty();
+            if (takesValue && equals < 0 && ++i == arguments.size()) {
+                return QStringLiteral("option '%1' needs a value: %2")
+                    .arg(typed, option->valueName());
+            }
+            if (!takesValue && equals >= 0) {
+                return QStringLiteral("option '%1' takes no value").arg(typed);
+            }
+            continue;
+        }
+        if (argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
+            if (argument.size() != 2 || optionNamed(options, argument.mid(1)) == nullptr) {
+                return QStringLiteral("unknown option '%1'").arg(argument);
+            }
+            continue;
+        }
+        return QStringLiteral("unexpected argument '%1'").arg(argument);
+    }
+    return std::nullopt;
+}
+
 // QCommandLineParser takes the program name from the application object, which does not
 // exist yet while the command line is parsed.
 QString helpTextOf(const QCommandLineParser& parser) {
@@ -89,6 +148,13 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("Append one CSV record per accepted reply to FILE (UTF-8, a header of the "
                        "window's captions when the file is new), flushed at once."),
         QStringLiteral("FILE"));
+    const QCommandLineOption report(
+        QStringLiteral("report"),
+        QStringLiteral("When the panel closes, write the calibration record of the session to "
+                       "FILE.pdf (as found and as left, every write with the instrument's answer "
+                       "and check, the readings at each gather, the trend) and FILE.json beside "
+                       "it (Ctrl+R on the panel writes one at any time)."),
+        QStringLiteral("FILE.pdf"));
     const QCommandLineOption echo(
         QStringLiteral("echo"),
         QStringLiteral("Whether the line echoes what the panel sends, as many 2-wire RS-485 "
@@ -116,12 +182,52 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
                        "Exit status 0 when one was found, 1 when none. --echo and --trace apply; "
                        "no display is needed."),
         QStringLiteral("PORT"));
-    parser.addOptions({help, version, com, listPorts, assign, unassign, demo, trace, traceFile,
-                       monitor, trend, logReadings, echo, scan});
+    const QList<QCommandLineOption> all{help,     version,     com,    listPorts, assign,
+                                        unassign, demo,        trace,  traceFile, monitor,
+                                        trend,    logReadings, report, echo,      scan};
+    parser.addOptions(all);
 
+    if (const auto problem = usageProblem(arguments, all)) {
+        return usageError(*problem);
+    }
     if (!parser.parse(arguments)) {
-        print(stderr, QStringLiteral("tirno: %1\nTry 'tirno --help'.\n").arg(parser.errorText()));
-        return UsageError;
+        return usageError(parser.errorText());
+    }
+    CommandLine options;
+    for (const QString& mapping : parser.values(com)) {
+        const auto parsed = PortDirectory::parseMapping(mapping);
+        if (!parsed) {
+            return usageError(
+                QStringLiteral("--com expects N=DEVICE with N from 1 to 6, not '%1'").arg(mapping));
+        }
+        options.comMappings.push_back(*parsed);
+    }
+    for (const QString& mapping : parser.values(assign)) {
+        const auto parsed = PortDirectory::parseMapping(mapping);
+        if (!parsed) {
+            return usageError(QStringLiteral("--assign expects N=DEVICE with N from 1 to 6, not "
+                                             "'%1' (--unassign N removes one)")
+                                  .arg(mapping));
+        }
+        options.assignments.push_back(*parsed);
+    }
+    for (const QString& entry : parser.values(unassign)) {
+        const auto number = entryNumber(entry);
+        if (!number) {
+            return usageError(
+                QStringLiteral("--unassign expects N from 1 to 6, not '%1'").arg(entry));
+        }
+        options.assignments.emplace_back(*number, QString());
+    }
+    const auto echoMode = echoModeNamed(parser.value(echo));
+    if (!echoMode) {
+        return usageError(
+            QStringLiteral("--echo expects auto, on or off, not '%1'").arg(parser.value(echo)));
+    }
+    const QString scanPort = parser.value(scan).trimmed();
+    if (parser.isSet(scan) && !scanDevice(scanPort, PortDirectory())) {
+        return usageError(QStringLiteral("--scan expects COM1 to COM6 or a device path, not '%1'")
+                              .arg(parser.value(scan)));
     }
     if (parser.isSet(help)) {
         print(stdout, helpTextOf(parser));
@@ -131,64 +237,20 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         print(stdout, QStringLiteral("tirno %1\n").arg(QStringLiteral(TIRNO_VERSION)));
         return 0;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        print(stderr, QStringLiteral("tirno: unexpected argument '%1'\nTry 'tirno --help'.\n")
-                          .arg(parser.positionalArguments().first()));
-        return UsageError;
-    }
-    CommandLine options;
-    for (const QString& mapping : parser.values(com)) {
-        const auto parsed = PortDirectory::parseMapping(mapping);
-        if (!parsed) {
-            print(stderr, QStringLiteral("tirno: --com expects N=DEVICE with N from 1 to 6, not "
-                                         "'%1'\n")
-                              .arg(mapping));
-            return UsageError;
-        }
-        options.comMappings.push_back(*parsed);
-    }
-    for (const QString& mapping : parser.values(assign)) {
-        const auto parsed = PortDirectory::parseMapping(mapping);
-        if (!parsed) {
-            print(stderr, QStringLiteral("tirno: --assign expects N=DEVICE with N from 1 to 6, "
-                                         "not '%1' (--unassign N removes one)\n")
-                              .arg(mapping));
-            return UsageError;
-        }
-        options.assignments.push_back(*parsed);
-    }
-    for (const QString& entry : parser.values(unassign)) {
-        const auto number = entryNumber(entry);
-        if (!number) {
-            print(stderr,
-                  QStringLiteral("tirno: --unassign expects N from 1 to 6, not '%1'\n").arg(entry));
-            return UsageError;
-        }
-        options.assignments.emplace_back(*number, QString());
-    }
     options.listPorts = parser.isSet(listPorts);
     options.demo = parser.isSet(demo);
     options.trace = parser.isSet(trace);
-    options.traceFile = parser.value(traceFile);
+    if (parser.isSet(traceFile)) {
+        options.traceFile = parser.value(traceFile);
+    }
     options.monitor = parser.isSet(monitor);
     options.trend = parser.isSet(trend);
-    options.readingsLog = parser.value(logReadings);
-    const auto echoMode = echoModeNamed(parser.value(echo));
-    if (!echoMode) {
-        print(stderr, QStringLiteral("tirno: --echo expects auto, on or off, not '%1'\n")
-                          .arg(parser.value(echo)));
-        return UsageError;
+    if (parser.isSet(logReadings)) {
+        options.readingsLog = parser.value(logReadings);
     }
+    options.report = parser.value(report);
     options.echo = *echoMode;
-    if (parser.isSet(scan)) {
-        options.scanPort = parser.value(scan).trimmed();
-        if (!scanDevice(options.scanPort, PortDirectory())) {
-            print(stderr, QStringLiteral("tirno: --scan expects COM1 to COM6 or a device path, not "
-                                         "'%1'\n")
-                              .arg(parser.value(scan)));
-            return UsageError;
-        }
-    }
+    options.scanPort = scanPort;
     return options;
 }
 

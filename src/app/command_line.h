@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -18,10 +19,14 @@ struct CommandLine {
     bool listPorts = false; // print the serial ports and the entries opening them
     bool demo = false;      // start the simulated instrument, map COM1 to it and start polling
     bool trace = false;     // one line per frame and port event on standard error
-    QString traceFile;      // the same lines appended to this file, when set
-    bool monitor = false;   // open the traffic monitor at start
-    bool trend = false;     // open the trend at start
-    QString readingsLog;    // one CSV record per accepted reply appended to this file, when set
+    // The same lines appended to this file, when given (an empty name is refused at start).
+    std::optional<QString> traceFile;
+    bool monitor = false; // open the traffic monitor at start
+    bool trend = false;   // open the trend at start
+    // One CSV record per accepted reply appended to this file, when given.
+    std::optional<QString> readingsLog;
+    // The calibration report written here when the panel closes, when set.
+    QString report;
     EchoMode echo = EchoMode::Auto;
     // --scan PORT: search this port for instruments and exit, when set.
     QString scanPort;
@@ -31,9 +36,12 @@ struct CommandLine {
     bool panelWanted() const { return !listPorts && assignments.empty() && scanPort.isEmpty(); }
 };
 
-// Parses tirno's arguments (program name first). For --help and --version it prints and
-// gives exit code 0; for an unknown option or a malformed --com, --assign, --unassign, --echo
-// or --scan it prints a diagnostic and gives exit code 2; otherwise the options.
+// Parses tirno's arguments (program name first). For a usage error (an unknown option, an
+// option without its value or with one it takes none, an argument that is no option, a
+// malformed --com, --assign, --unassign, --echo or --scan) it prints one line naming the option as
+// typed and "Try 'tirno --help'." on standard error and gives exit code 2, also when --help
+// or --version is among the arguments; otherwise for --help and --version it prints and gives
+// exit code 0; otherwise the options.
 std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments);
 
 } // namespace tirno

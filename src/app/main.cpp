@@ -3,6 +3,8 @@
 #include "command_line.h"
 #include "demo_instrument.h"
 #include "display_guard.h"
+#include "file_notices.h"
+#include "link/appended_file.h"
 #include "link/device_paths.h"
 #include "link/frame_trace.h"
 #include "link/line_watch.h"
@@ -16,11 +18,12 @@
 #include "quit_on_signals.h"
 #include "scan_command.h"
 #include "screen_fit.h"
+#include "tools/calibration_reports.h"
 #include "tools/readings_log.h"
+#include "tools/record_report.h"
 #include "tools/tool_windows.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
@@ -57,19 +60,27 @@ int main(int argc, char* argv[]) {
     tirno::PortDirectory ports = tirno::startupPortDirectory(options, assignmentsPath);
 
     // Files that cannot be written are said before anything else starts.
-    QFile traceFile(options.traceFile);
-    if (!options.traceFile.isEmpty() &&
-        !traceFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        std::fprintf(stderr, "tirno: --trace-file: cannot open %s: %s\n",
-                     qPrintable(options.traceFile), qPrintable(traceFile.errorString()));
-        return 2;
+    tirno::AppendedFile traceFile(QStringLiteral("the trace file"), QByteArrayLiteral("\n"));
+    if (options.traceFile) {
+        QString error;
+        if (!traceFile.openForAppending(*options.traceFile, error)) {
+            std::fprintf(stderr, "tirno: --trace-file: %s\n", qPrintable(error));
+            return 2;
+        }
     }
     tirno::ReadingsLog readingsLog;
-    if (!options.readingsLog.isEmpty()) {
+    if (options.readingsLog) {
         QString error;
-        if (!readingsLog.open(options.readingsLog, error)) {
-            std::fprintf(stderr, "tirno: --log-readings: cannot open %s: %s\n",
-                         qPrintable(options.readingsLog), qPrintable(error));
+        if (!readingsLog.open(*options.readingsLog, error)) {
+            std::fprintf(stderr, "tirno: --log-readings: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
+
+    if (!options.report.isEmpty()) {
+        QString error;
+        if (!tirno::reportPathsWritable(options.report, error)) {
+            std::fprintf(stderr, "tirno: --report: cannot write %s\n", qPrintable(error));
             return 2;
         }
     }
@@ -94,6 +105,13 @@ int main(int argc, char* argv[]) {
 
     tirno::QtCommFacility serialPort;
     tirno::TrafficTap tap(serialPort);
+    // However the panel ends (its window closed, a signal), the port is closed through the
+    // tap, so that the trace and the monitor end with its CLOSE line.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &tap, [&tap] {
+        if (tap.portOpen()) {
+            tap.setPortOpen(false);
+        }
+    });
     QTextStream traceErr(stderr);
     std::optional<tirno::FrameTrace> stderrTrace;
     if (options.trace) {
@@ -106,25 +124,40 @@ int main(int argc, char* argv[]) {
         fileTrace.emplace(traceFileOut);
         tap.addObserver(*fileTrace);
     }
-    if (!options.readingsLog.isEmpty()) {
+    if (options.readingsLog) {
         tap.addObserver(readingsLog);
     }
-    // The line check watches every frame while the panel runs, so the tap always stands
-    // between panel and port, and the monitor and the trend may join it at any time.
+    // The line check and the calibration record watch every frame while the panel runs, so
+    // the tap always stands between panel and port; the monitor and the trend may join it at
+    // any time.
     tirno::LineWatch lineWatch(tap);
+    tirno::CalibrationReports reports(tap, QStringLiteral(TIRNO_VERSION));
 
     tirno::MessageBoxSink messages;
     const tirno::SystemClock clock;
     tirno::PanelWindow window(tap, messages, clock, ports);
     window.session().setEchoMode(options.echo);
     window.session().setTrafficObserver(&tap);
+    window.session().setCommandObserver(&reports.commandObserver());
     QObject::connect(&lineWatch, &tirno::LineWatch::verdictChanged, &window,
                      &tirno::PanelWindow::showLineVerdict);
     tirno::PanelSearchHost searchHost(window, tap, options.echo);
     tirno::ToolWindows tools(tap, &lineWatch, &searchHost);
     tools.addShortcutsTo(window);
+    reports.attachTo(window);
     messages.setParent(&window);
     const tirno::ScreenFittedWindow shown(window);
+
+    tirno::FileNotices fileNotices(shown.topLevel());
+    for (auto* trace : {&stderrTrace, &fileTrace}) {
+        if (*trace) {
+            fileNotices.addTrace(**trace);
+        }
+    }
+    const auto report = [&fileNotices](const QString& text) { fileNotices.report(text); };
+    traceFile.setNotice(report);
+    readingsLog.setNotice(report);
+    tools.setFileNotice([&fileNotices](const QString& text) { fileNotices.note(text); });
     if (options.monitor) {
         tools.openMonitor();
     }
@@ -135,5 +168,13 @@ int main(int argc, char* argv[]) {
         // The demo starts polling by itself, as if "Begain" had been clicked.
         QTimer::singleShot(0, &window, &tirno::PanelWindow::command2Click);
     }
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    if (!options.report.isEmpty()) {
+        QString error;
+        if (!reports.write(options.report, error)) {
+            std::fprintf(stderr, "tirno: --report: cannot write %s\n", qPrintable(error));
+            return 1;
+        }
+    }
+    return exitCode;
 }

@@ -9,6 +9,9 @@
 // Every call returns at once and never waits for the line. Events arrive through the
 // onComm signal on the thread that owns the facility (the UI thread).
 
+#include "echo_canceller.h"
+#include "receive_buffer.h"
+
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -28,14 +31,6 @@ enum class CommEvent {
 };
 
 enum class InputMode { Text, Binary };
-
-// Whether the line hears its own transmitter, as many 2-wire RS-485 adapters do.
-enum class EchoMode {
-    Off,  // never: every byte received is the instrument's
-    On,   // always: each frame sent comes back ahead of the answer
-    Auto, // found from the polls: a poll reply never begins with the poll request, so a
-          // poll request arriving whole at the head of the received bytes proves an echo
-};
 
 // Why the last setPortOpen(true) or Output failed.
 enum class PortError {
@@ -102,9 +97,20 @@ public:
     // The system's own words for the last failure ("No such file or directory", ...).
     virtual QString lastErrorText() const = 0;
 
+    // A frame has begun to arrive and has not yet ended: the line is still busy with it.
+    virtual bool frameArriving() const = 0;
+    // Some byte has arrived since the last frame went out.
+    virtual bool heardSinceRequest() const = 0;
+
 signals:
     // OnComm: raised on the owning thread for received data and for other events of the line.
+    // Receive is raised once at least RThreshold bytes wait and the frame arriving has
+    // ended (see ReceiveBuffer): a reply handed over in pieces is judged whole.
     void onComm();
+    // A frame on the line ended, with the verdict on it; after onComm when both are due.
+    void frameEnded(const tirno::ReceivedFrame& frame);
+    // Bytes thrown away unread (InBufferCount = 0, closing), one frame or the rest of one.
+    void discarded(const tirno::ReceivedFrame& frame);
     // One frame sent came back whole as an echo and was dropped.
     void echoDropped(const QByteArray& frame);
     // In mode Auto, the first echo since the port opened: the line is now known to echo.

@@ -1,6 +1,40 @@
 #include "echo_canceller.h"
 
+#include "protocol/requests.h"
+
 namespace tirno {
+
+void EchoCanceller::setMode(EchoMode mode) {
+    mode_ = mode;
+    portClosed();
+}
+
+void EchoCanceller::sent(std::span<const std::uint8_t> frame) {
+    const bool known = mode_ == EchoMode::On || found_;
+    const bool aPoll = frame.size() > 1 && frame[1] == ReadHoldingRegisters;
+    if (known || (mode_ == EchoMode::Auto && aPoll)) {
+        expect(frame);
+    }
+}
+
+void EchoCanceller::portClosed() {
+    forget();
+    found_ = false;
+}
+
+EchoCanceller::Filtered EchoCanceller::filterArrived(std::span<const std::uint8_t> arrived) {
+    Filtered filtered;
+    if (mode_ == EchoMode::Off) {
+        filtered.received.assign(arrived.begin(), arrived.end());
+        return filtered;
+    }
+    filtered.received = filter(arrived, filtered.echoes);
+    if (!filtered.echoes.empty() && mode_ == EchoMode::Auto && !found_) {
+        found_ = true;
+        filtered.echoFound = true;
+    }
+    return filtered;
+}
 
 void EchoCanceller::expect(std::span<const std::uint8_t> frameSent) {
     if (frameSent.empty()) {

@@ -16,8 +16,37 @@ namespace tirno {
 // has fully come back is dropped as an echo. A byte that does not match means this line did
 // not echo that frame: the held bytes are handed on as received data, and every frame still
 // expected is forgotten rather than matched against the instrument's answers.
+// Whether the line hears its own transmitter, as many 2-wire RS-485 adapters do.
+enum class EchoMode {
+    Off,  // never: every byte received is the instrument's
+    On,   // always: each frame sent comes back ahead of the answer
+    Auto, // found from the polls: a poll reply never begins with the poll request, so a
+          // poll request arriving whole at the head of the received bytes proves an echo
+};
+
 class EchoCanceller {
 public:
+    static constexpr std::size_t MostExpected = 16;
+
+    // The policy: which frames sent are expected back. Setting the mode forgets what Auto
+    // found and every frame expected.
+    void setMode(EchoMode mode);
+    EchoMode mode() const { return mode_; }
+    // A frame went out. It is expected back when the line is known to echo (mode On, or
+    // Auto once an echo was found), and in Auto a poll is expected back until then: the
+    // instrument's answer to a write echoes the request by the Modbus standard, so only a
+    // poll can prove that the line echoes.
+    void sent(std::span<const std::uint8_t> frame);
+    // The port closed: what Auto found no longer holds.
+    void portClosed();
+
+    struct Filtered {
+        std::vector<std::uint8_t> received;
+        std::vector<std::vector<std::uint8_t>> echoes;
+        bool echoFound = false; // Auto found the line echoing with these bytes
+    };
+    Filtered filterArrived(std::span<const std::uint8_t> arrived);
+
     // A frame that may come back. An instrument that does not answer leaves its expected
     // echoes unmatched, so only the newest few are kept.
     void expect(std::span<const std::uint8_t> frameSent);
@@ -29,7 +58,8 @@ public:
                                      std::vector<std::vector<std::uint8_t>>& echoes);
 
 private:
-    static constexpr std::size_t MostExpected = 16;
+    EchoMode mode_ = EchoMode::Off;
+    bool found_ = false;
     std::deque<std::vector<std::uint8_t>> expected_;
     std::vector<std::uint8_t> held_;
 };

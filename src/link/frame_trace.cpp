@@ -12,8 +12,11 @@ QString hex(const std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 void FrameTrace::observe(const TrafficEvent& event) {
-    out_ << event.time.toLocalTime().toString(Qt::ISODateWithMs) << ' ' << lineFor(event)
-         << Qt::endl;
+    note(event.time, lineFor(event));
+}
+
+void FrameTrace::note(const QDateTime& time, const QString& text) {
+    out_ << time.toLocalTime().toString(Qt::ISODateWithMs) << ' ' << text << Qt::endl;
 }
 
 QString FrameTrace::lineFor(const TrafficEvent& event) {
@@ -44,6 +47,8 @@ QString FrameTrace::lineFor(const TrafficEvent& event) {
         return "NO REPLY " + event.text;
     case TrafficKind::PollDelayed:
         return "DELAYED " + event.text;
+    case TrafficKind::WriteRefused:
+        return "REFUSED " + event.text;
     case TrafficKind::Line:
         return "LINE " + event.text;
     case TrafficKind::Discarded:

@@ -13,9 +13,12 @@ class FrameTrace final : public TrafficObserver {
 public:
     explicit FrameTrace(QTextStream& out) : out_(out) {}
     void observe(const TrafficEvent& event) override;
+    // A line of the panel's own beside the traffic, such as a file that failed: `text` after
+    // the timestamp of `time` (UTC).
+    void note(const QDateTime& time, const QString& text);
 
     // The line for `event` without its timestamp, e.g. "TX FF 03 00 14 00 32 91 C5" or
-    // "RX FF 06 ... rejected: position 1 holds 06".
+    // "RX FF 06 ... rejected: function code 06".
     static QString lineFor(const TrafficEvent& event);
 
 private:

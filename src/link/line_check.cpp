@@ -82,6 +82,7 @@ bool LineCheck::observe(const TrafficEvent& event) {
     case TrafficKind::SendFailed:
     case TrafficKind::EchoFound:
     case TrafficKind::PollDelayed:
+    case TrafficKind::WriteRefused:
     case TrafficKind::Line:
         break;
     }
@@ -193,6 +194,10 @@ LineVerdict LineCheck::judgeWindow() const {
             return {LineState::Answering, 0, 0, 0};
         }
         return {LineState::AnotherAddress, 0, polled, poll->replyAddress};
+    }
+    // As many failed polls make a bad line after the port opens as after valid replies.
+    if (window_.size() < RecentPolls) {
+        return {};
     }
     // The strongest sign of the failed polls, the newest where two are alike.
     const Poll* strongest = nullptr;

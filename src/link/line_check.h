@@ -18,9 +18,10 @@ namespace tirno {
 //   - a valid reply among the last RecentPolls polls: answering, or another address when
 //     the newest valid reply carries another address byte than the one polled; so a lost
 //     reply or two do not make a bad line, and one valid reply makes a good one again;
-//   - otherwise what the failed polls saw, the strongest sign first: an exception reply
-//     (refused), other bytes (garbled), the panel's own requests only (echo only), nothing
-//     (silent).
+//   - otherwise, once RecentPolls polls have ended since the port opened, what the failed
+//     polls saw, the strongest sign first: an exception reply (refused), other bytes
+//     (garbled), the panel's own requests only (echo only), nothing (silent). A reply
+//     that comes later than the next poll then still counts for the line.
 // A poll whose reply was lost behind the answer to a write, as the instrument's protocol
 // has it, says nothing about the line and is left out. Opening, closing or losing the port
 // starts afresh, with no verdict.

@@ -98,14 +98,22 @@ QString portAssignmentsPath() {
            QStringLiteral("/tirno/ports.conf");
 }
 
-QStringList loadPortAssignments(const QString& path, PortDirectory& directory) {
-    QString error;
+std::optional<PortAssignments> readPortAssignments(const QString& path, QString& error) {
     const auto text = readText(path, error);
     if (!text) {
+        return std::nullopt;
+    }
+    return parsePortAssignments(*text);
+}
+
+QStringList loadPortAssignments(const QString& path, PortDirectory& directory) {
+    QString error;
+    const auto read = readPortAssignments(path, error);
+    if (!read) {
         return {QStringLiteral("cannot read %1: %2; no COM entry assigned from it")
                     .arg(QDir::toNativeSeparators(path), error)};
     }
-    const PortAssignments assignments = parsePortAssignments(*text);
+    const PortAssignments& assignments = *read;
     for (const auto& [number, device] : assignments.devices) {
         directory.map(number, device);
     }

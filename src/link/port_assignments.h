@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace tirno {
@@ -32,6 +33,10 @@ QString withPortAssignment(const QString& text, int number, const QString& devic
 
 // $XDG_CONFIG_HOME/tirno/ports.conf (~/.config/tirno/ports.conf when it is unset) on Linux.
 QString portAssignmentsPath();
+
+// The entries assigned in the file at `path`; a missing file assigns none. Nothing, with
+// `error` saying why, when the file cannot be read.
+std::optional<PortAssignments> readPortAssignments(const QString& path, QString& error);
 
 // Maps every entry assigned in the file at `path` in `directory`. A missing file assigns
 // nothing. Returns one complaint per line that could not be used, naming the file and the

@@ -1,108 +1,35 @@
 #include "qt_comm_facility.h"
 
 #include "device_paths.h"
-#include "protocol/requests.h"
-#include "serial_lock_file.h"
+#include "line_time.h"
+#include "open_failure.h"
 
 #include <QFile>
 #include <QMetaObject>
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 #include <utility>
 
 namespace tirno {
 namespace {
 
-// QSerialPort on Unix looks a bare port name up under /dev.
-QString devicePath(const QString& device) {
-    return device.startsWith(QLatin1Char('/')) ? device : QStringLiteral("/dev/") + device;
+std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()),
+            static_cast<std::size_t>(data.size())};
 }
 
-struct OpenFailure {
-    PortError error;
-    QString text;
-};
-
-// QSerialPort reports PermissionError when the device's modes keep us out, but also when
-// another program holds it: its lock file is taken ("Permission error while locking the
-// device"), or the device is held exclusively (TIOCEXCL) so that the open fails with EBUSY.
-// The lock file is tried before the device, so even a device that does not exist can come
-// back as PermissionError while another program tries the same name. Asking the system
-// whether the device may be opened for reading and writing tells these apart.
-//
-// A lock file still there after the refusal is another program's: one that holds the
-// device, or one that died and left it where this user may not remove it. Either way the
-// technician needs its name to find the holder or to have the file removed.
-OpenFailure permissionFailure(const QString& device, const QString& qtText) {
-    const QString account = lockFileAccount(serialLockFilePath(devicePath(device)));
-    const QString text = account.isEmpty() ? qtText : qtText + QStringLiteral("; ") + account;
-    const QByteArray path = QFile::encodeName(devicePath(device));
-    if (::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) == 0) {
-        return {PortError::Busy, text};
-    }
-    // Only a refusal by the file modes is a matter of permission. A name too long for the
-    // lock file that QSerialPort derives from it (or for the system) comes back as
-    // PermissionError too, yet names no device at all.
-    const int reason = errno;
-    switch (reason) {
-    case EACCES:
-    case EPERM:
-        return {PortError::PermissionDenied, text};
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-        return {PortError::NoDevice, qt_error_string(reason)};
-    default:
-        return {PortError::Other, qt_error_string(reason)};
-    }
-}
-
-OpenFailure openFailure(const QSerialPort& port, const QString& device) {
-    switch (port.error()) {
-    case QSerialPort::DeviceNotFoundError:
-        return {PortError::NoDevice, port.errorString()};
-    case QSerialPort::PermissionError:
-        return permissionFailure(device, port.errorString());
-    default:
-        return {PortError::Other, port.errorString()};
-    }
-}
-
-// The errors with which QSerialPort reports a device that has gone while open. Left open,
-// such a port reports them again on every pass of the event loop.
-bool meansPortFailure(QSerialPort::SerialPortError error) {
-    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
-           error == QSerialPort::WriteError;
-}
-
-// A hung-up device reads as end of file, and QSerialPort then words the error with whatever
-// errno last held; the hang-up itself is the true account.
-bool hungUp(int descriptor) {
-    pollfd probe{descriptor, POLLIN, 0};
-    return ::poll(&probe, 1, 0) == 1 && (probe.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-// Start, data, parity and stop bits at the baud rate; 0 for a text that names no line.
-double characterTimeOf(const QString& settingsText) {
-    const auto settings = parseLineSettings(settingsText);
-    if (!settings || settings->baudRate <= 0) {
-        return 0;
-    }
-    const int parityBits = settings->parity == QSerialPort::NoParity ? 0 : 1;
-    const double stopBits = settings->stopBits == QSerialPort::OneStop          ? 1.0
-                            : settings->stopBits == QSerialPort::OneAndHalfStop ? 1.5
-                                                                                : 2.0;
-    const double bits = 1 + static_cast<int>(settings->dataBits) + parityBits + stopBits;
-    return 1000.0 * bits / settings->baudRate;
+QByteArray byteArrayOf(const std::vector<std::uint8_t>& bytes) {
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()));
 }
 
 } // namespace
 
-QtCommFacility::QtCommFacility(QObject* parent) : CommFacility(parent), port_(this) {
+QtCommFacility::QtCommFacility(QObject* parent)
+    : CommFacility(parent), port_(this),
+      buffer_(
+          timers_, [this] { announce(buffer_.takeEndedByTime()); },
+          [this](const ReceivedFrame& frame) { emit discarded(frame); }) {
+    buffer_.setCharacterTimeMs(characterTimeMs_);
     connect(&port_, &QSerialPort::readyRead, this, &QtCommFacility::receive);
     connect(&port_, &QSerialPort::errorOccurred, this, &QtCommFacility::handlePortError);
 }
@@ -114,7 +41,8 @@ void QtCommFacility::setCommPort(const QString& device) {
 // The line time is asked for at every frame; the settings change only at "Begain".
 void QtCommFacility::setSettings(const QString& settings) {
     settings_ = settings;
-    characterTimeMs_ = characterTimeOf(settings);
+    characterTimeMs_ = tirno::characterTimeMs(settings);
+    buffer_.setCharacterTimeMs(characterTimeMs_);
 }
 
 void QtCommFacility::setInputMode(InputMode) {}
@@ -124,21 +52,24 @@ void QtCommFacility::setInputLen(int bytes) {
 }
 
 void QtCommFacility::setInBufferSize(int bytes) {
-    inBufferSize_ = std::max(0, bytes);
+    buffer_.setCapacity(static_cast<std::size_t>(std::max(0, bytes)));
 }
 
 void QtCommFacility::setOutBufferSize(int bytes) {
     outBufferSize_ = std::max(0, bytes);
 }
 
+// What QSerialPort has read but not yet handed over is framed and thrown away with the rest,
+// so that it reaches the observers; what the driver still holds is flushed unread.
 void QtCommFacility::setInBufferCount(int count) {
     if (count != 0) {
         return;
     }
-    received_.clear();
     if (port_.isOpen()) {
+        buffer_.append(withoutEchoes(port_.readAll()));
         port_.clear(QSerialPort::Input);
     }
+    buffer_.discard();
 }
 
 void QtCommFacility::setOutBufferCount(int count) {
@@ -178,13 +109,13 @@ bool QtCommFacility::output(std::span<const std::uint8_t> bytes) {
         fail(PortError::Other, port_.errorString());
         return false;
     }
-    expectEcho(bytes);
+    echoes_.sent(bytes);
+    buffer_.requestSent(bytes);
     return true;
 }
 
 void QtCommFacility::setEchoMode(EchoMode mode) {
-    echoMode_ = mode;
-    forgetEchoes();
+    echoes_.setMode(mode);
 }
 
 double QtCommFacility::characterTimeMs() const {
@@ -196,13 +127,7 @@ bool QtCommFacility::deviceAvailable() const {
 }
 
 std::vector<std::uint8_t> QtCommFacility::input() {
-    const std::size_t waiting = received_.size();
-    const std::size_t taken =
-        inputLen_ > 0 ? std::min(waiting, static_cast<std::size_t>(inputLen_)) : waiting;
-    const auto end = received_.begin() + static_cast<std::ptrdiff_t>(taken);
-    std::vector<std::uint8_t> bytes(received_.begin(), end);
-    received_.erase(received_.begin(), end);
-    return bytes;
+    return buffer_.take(static_cast<std::size_t>(inputLen_));
 }
 
 CommEvent QtCommFacility::commEvent() const {
@@ -222,7 +147,7 @@ QString QtCommFacility::lastErrorText() const {
 }
 
 int QtCommFacility::inBufferCount() const {
-    return static_cast<int>(received_.size());
+    return static_cast<int>(buffer_.size());
 }
 
 // Opening again drops a loss not yet reported: it no longer describes the port.
@@ -246,8 +171,8 @@ void QtCommFacility::openPort() {
         enter(PortState::Closed);
         return;
     }
-    received_.clear();
-    forgetEchoes();
+    buffer_.reset();
+    echoes_.portClosed();
     lastError_ = PortError::None;
     lastErrorText_.clear();
     enter(PortState::Open);
@@ -286,55 +211,42 @@ void QtCommFacility::closeDevice() {
     if (port_.isOpen()) {
         port_.close();
     }
-    received_.clear();
-    forgetEchoes();
+    buffer_.discard();
+    buffer_.reset();
+    echoes_.portClosed();
 }
 
-// Until Auto has found an echo, only polls are expected back: the instrument's answer to a
-// write is an echo of the request by the Modbus standard, so only a poll can prove it.
-void QtCommFacility::expectEcho(std::span<const std::uint8_t> frame) {
-    const bool known = echoMode_ == EchoMode::On || echoFound_;
-    const bool aPoll = frame.size() > 1 && frame[1] == ReadHoldingRegisters;
-    if (known || (echoMode_ == EchoMode::Auto && aPoll)) {
-        echoes_.expect(frame);
+std::vector<std::uint8_t> QtCommFacility::withoutEchoes(const QByteArray& arrived) {
+    auto filtered = echoes_.filterArrived(bytesOf(arrived));
+    if (filtered.echoFound) {
+        emit echoFound();
     }
-}
-
-void QtCommFacility::forgetEchoes() {
-    echoes_.forget();
-    echoFound_ = false;
-}
-
-QByteArray QtCommFacility::withoutEchoes(const QByteArray& arrived) {
-    std::vector<std::vector<std::uint8_t>> echoes;
-    const auto bytes = std::as_bytes(std::span(arrived.constData(), arrived.size()));
-    const auto kept = echoes_.filter(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), echoes);
-    for (const auto& echo : echoes) {
-        if (echoMode_ == EchoMode::Auto && !echoFound_) {
-            echoFound_ = true;
-            emit echoFound();
-        }
-        emit echoDropped(QByteArray(reinterpret_cast<const char*>(echo.data()),
-                                    static_cast<qsizetype>(echo.size())));
+    for (const auto& echo : filtered.echoes) {
+        emit echoDropped(byteArrayOf(echo));
     }
-    return QByteArray(reinterpret_cast<const char*>(kept.data()),
-                      static_cast<qsizetype>(kept.size()));
+    return std::move(filtered.received);
 }
 
 void QtCommFacility::receive() {
-    QByteArray arrived = port_.readAll();
-    if (echoMode_ != EchoMode::Off) {
-        arrived = withoutEchoes(arrived);
-    }
-    const qsizetype room = std::max(0, inBufferSize_ - inBufferCount());
-    const qsizetype kept = std::min(arrived.size(), room);
-    received_.insert(received_.end(), arrived.cbegin(), arrived.cbegin() + kept);
-    if (kept < arrived.size()) {
+    const auto received = withoutEchoes(port_.readAll());
+    const auto appended = buffer_.append(received);
+    if (appended.kept < received.size()) {
         raise(CommEvent::ReceiveOverflow);
     }
-    if (kept > 0 && rThreshold_ > 0 && inBufferCount() >= rThreshold_) {
+    announce(appended.ended);
+}
+
+// A reply in pieces is reported once, when its frame has ended: the threshold alone would
+// cut a reply that arrives behind other waiting bytes short of its end.
+void QtCommFacility::announce(const std::vector<ReceivedFrame>& ended) {
+    if (ended.empty()) {
+        return;
+    }
+    if (rThreshold_ > 0 && inBufferCount() >= rThreshold_) {
         raise(CommEvent::Receive);
+    }
+    for (const ReceivedFrame& frame : ended) {
+        emit frameEnded(frame);
     }
 }
 
@@ -342,8 +254,7 @@ void QtCommFacility::handlePortError(QSerialPort::SerialPortError error) {
     if (state_ != PortState::Open || !meansPortFailure(error)) {
         return;
     }
-    const QString account =
-        hungUp(port_.handle()) ? QStringLiteral("The device hung up") : port_.errorString();
+    const QString account = portFailureText(port_);
     closeDevice();
     fail(PortError::Other, account);
     // The failure may surface inside a call of the panel's (discarding the receive buffer in

@@ -3,6 +3,8 @@
 #include "comm_facility.h"
 #include "echo_canceller.h"
 #include "line_settings.h"
+#include "qt_timer_source.h"
+#include "receive_buffer.h"
 
 #include <QSerialPort>
 #include <cstdint>
@@ -12,12 +14,12 @@ namespace tirno {
 
 // The serial facility over QSerialPort.
 //
-// Received bytes are drained from QSerialPort as they arrive into a receive buffer of its
-// own that never holds more than InBufferSize bytes; what does not fit is dropped and
-// reported as ReceiveOverflow. Receive is reported after every arrival that leaves at least
-// RThreshold bytes waiting. onComm is emitted synchronously, with commEvent() giving the
-// kind for the length of the handler; handlers may call input(), setInBufferCount(0),
-// output() and setPortOpen() from inside it.
+// Received bytes are drained from QSerialPort as they arrive, the panel's own echoes taken
+// out, into a ReceiveBuffer that never holds more than InBufferSize bytes; what does not
+// fit is dropped and reported as ReceiveOverflow. The buffer finds where frames end;
+// Receive is reported when a frame ends with at least RThreshold bytes waiting. onComm is
+// emitted synchronously, with commEvent() giving the kind for the length of the handler;
+// handlers may call input(), setInBufferCount(0), output() and setPortOpen() from inside it.
 //
 // No flow control is set and the modem-control lines are left alone, so devices without
 // them (pseudo-terminals) open like any other.
@@ -43,7 +45,8 @@ public:
     void setInputLen(int bytes) override;
     void setInBufferSize(int bytes) override;
     void setOutBufferSize(int bytes) override;
-    // 0 also discards what QSerialPort and the driver still hold.
+    // 0 discards the receive buffer, each frame reported through discarded(), and what the
+    // driver still holds.
     void setInBufferCount(int count) override;
     void setOutBufferCount(int count) override;
     void setRThreshold(int bytes) override;
@@ -69,6 +72,8 @@ public:
     // A device name is looked up as the open would: a bare name under /dev; a symlink
     // (such as a /dev/serial/by-id/ path) counts when its target is there.
     bool deviceAvailable() const override;
+    bool frameArriving() const override { return buffer_.frameArriving(); }
+    bool heardSinceRequest() const override { return buffer_.heardSinceRequest(); }
 
     QString device() const override;
     PortError lastError() const override;
@@ -82,10 +87,10 @@ private:
     bool openDevice(const LineSettings& settings);
     bool applySettings(const LineSettings& settings);
     void closeDevice();
-    void expectEcho(std::span<const std::uint8_t> frame);
-    QByteArray withoutEchoes(const QByteArray& arrived);
-    void forgetEchoes();
+    // The panel's own frames come back on an echoing line; the rest is the instrument's.
+    std::vector<std::uint8_t> withoutEchoes(const QByteArray& arrived);
     void receive();
+    void announce(const std::vector<ReceivedFrame>& ended);
     void handlePortError(QSerialPort::SerialPortError error);
     void reportPortLost();
     void raise(CommEvent kind);
@@ -98,18 +103,15 @@ private:
     void enter(PortState next);
 
     QSerialPort port_;
+    QtTimerSource timers_;
     QString device_;
     // Until the panel configures it, the facility holds the panel's start-up line.
     QString settings_ = QStringLiteral("9600,N,8,1");
     double characterTimeMs_ = 10.0 / 9.6;
     int inputLen_ = 0;
-    int inBufferSize_ = 1024;
     int outBufferSize_ = 1024;
     int rThreshold_ = 0;
-    std::vector<std::uint8_t> received_;
-    EchoMode echoMode_ = EchoMode::Off;
-    // Auto found an echo since the port opened.
-    bool echoFound_ = false;
+    ReceiveBuffer buffer_;
     EchoCanceller echoes_;
     CommEvent event_ = CommEvent::None;
     PortError lastError_ = PortError::None;

@@ -16,20 +16,21 @@
 namespace tirno {
 
 enum class TrafficKind {
-    Opened,      // text: "DEVICE SETTINGS"
-    OpenFailed,  // text: "DEVICE SETTINGS: reason"
-    Closed,      // text: the device
-    Sent,        // bytes: the frame
-    SendFailed,  // bytes: the frame; text: the reason
-    Received,    // bytes: the input; verdict: what the panel makes of it
-    Echo,        // bytes: a frame sent that came back and was dropped
-    PortLost,    // text: "DEVICE: reason"
-    Overflow,    // the receive buffer was full: bytes were dropped
-    EchoFound,   // text: why the line is known to echo
-    NoReply,     // text: which poll got no valid input
-    PollDelayed, // text: how long and why
-    Discarded,   // bytes: one frame thrown away unjudged; frame: what it was
-    Line,        // text: the new verdict on the line, what it means and what to try
+    Opened,       // text: "DEVICE SETTINGS"
+    OpenFailed,   // text: "DEVICE SETTINGS: reason"
+    Closed,       // text: the device
+    Sent,         // bytes: the frame
+    SendFailed,   // bytes: the frame; text: the reason
+    Received,     // bytes: the input; verdict: what the panel makes of it
+    Echo,         // bytes: a frame sent that came back and was dropped
+    PortLost,     // text: "DEVICE: reason"
+    Overflow,     // the receive buffer was full: bytes were dropped
+    EchoFound,    // text: why the line is known to echo
+    NoReply,      // text: which poll got no valid input
+    PollDelayed,  // text: how long and why
+    Discarded,    // bytes: one frame thrown away unjudged; frame: what it was
+    WriteRefused, // text: which writes of a command the instrument refused, and why
+    Line,         // text: the new verdict on the line, what it means and what to try
 };
 
 struct TrafficEvent {

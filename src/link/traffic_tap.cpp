@@ -5,6 +5,8 @@ namespace tirno {
 TrafficTap::TrafficTap(CommFacility& inner) : inner_(inner) {
     connect(&inner_, &CommFacility::onComm, this, &TrafficTap::forwardEvent);
     connect(&inner_, &CommFacility::echoDropped, this, &TrafficTap::forwardEcho);
+    connect(&inner_, &CommFacility::discarded, this, &TrafficTap::forwardDiscarded);
+    connect(&inner_, &CommFacility::frameEnded, this, &CommFacility::frameEnded);
     connect(&inner_, &CommFacility::echoFound, this, [this] {
         tell(TrafficKind::EchoFound, {},
              QStringLiteral("the line echoes every frame sent; the panel drops its own frames "
@@ -61,14 +63,6 @@ bool TrafficTap::output(std::span<const std::uint8_t> bytes) {
     return queued;
 }
 
-std::vector<std::uint8_t> TrafficTap::input() {
-    auto bytes = inner_.input();
-    if (!observers_.empty()) {
-        tell(TrafficKind::Received, bytes, {}, judgeInput(bytes));
-    }
-    return bytes;
-}
-
 // Forwards the inner facility's event after noting the ones that are not received data.
 void TrafficTap::forwardEvent() {
     switch (inner_.commEvent()) {
@@ -90,13 +84,23 @@ void TrafficTap::forwardEcho(const QByteArray& frame) {
     emit echoDropped(frame);
 }
 
-void TrafficTap::tell(TrafficKind kind, std::vector<std::uint8_t> bytes, QString text,
-                      InputVerdict verdict) {
+void TrafficTap::forwardDiscarded(const ReceivedFrame& frame) {
+    if (!observers_.empty()) {
+        observe({TrafficKind::Discarded,
+                 QDateTime::currentDateTimeUtc(),
+                 frame.bytes,
+                 {},
+                 {},
+                 frame.verdict});
+    }
+    emit discarded(frame);
+}
+
+void TrafficTap::tell(TrafficKind kind, std::vector<std::uint8_t> bytes, QString text) {
     if (observers_.empty()) {
         return;
     }
-    observe({kind, QDateTime::currentDateTimeUtc(), std::move(bytes), std::move(verdict),
-             std::move(text), {}});
+    observe({kind, QDateTime::currentDateTimeUtc(), std::move(bytes), {}, std::move(text), {}});
 }
 
 } // namespace tirno

@@ -8,9 +8,10 @@
 namespace tirno {
 
 // Wraps the real facility and tells its observers (the frame trace, the traffic monitor,
-// the readings log) of every frame and port event, each input with the verdict of
-// judgeInput. It changes nothing it forwards. The panel's own notes on the line reach the
-// same observers through observe().
+// the readings log) of every frame sent, every frame thrown away unread with its verdict,
+// and every port event. It changes nothing it forwards. The inputs the panel takes, with
+// the panel's verdict on each, and the panel's own notes on the line reach the same
+// observers through observe().
 class TrafficTap final : public CommFacility, public TrafficObserver {
     Q_OBJECT
 public:
@@ -32,11 +33,13 @@ public:
     bool portOpen() const override { return inner_.portOpen(); }
     void setPortOpen(bool open) override;
     bool output(std::span<const std::uint8_t> bytes) override;
-    std::vector<std::uint8_t> input() override;
+    std::vector<std::uint8_t> input() override { return inner_.input(); }
     CommEvent commEvent() const override { return inner_.commEvent(); }
     void setEchoMode(EchoMode mode) override { inner_.setEchoMode(mode); }
     double characterTimeMs() const override { return inner_.characterTimeMs(); }
     bool deviceAvailable() const override { return inner_.deviceAvailable(); }
+    bool frameArriving() const override { return inner_.frameArriving(); }
+    bool heardSinceRequest() const override { return inner_.heardSinceRequest(); }
     QString device() const override { return inner_.device(); }
     PortError lastError() const override { return inner_.lastError(); }
     QString lastErrorText() const override { return inner_.lastErrorText(); }
@@ -44,8 +47,8 @@ public:
 private:
     void forwardEvent();
     void forwardEcho(const QByteArray& frame);
-    void tell(TrafficKind kind, std::vector<std::uint8_t> bytes = {}, QString text = {},
-              InputVerdict verdict = {});
+    void forwardDiscarded(const ReceivedFrame& frame);
+    void tell(TrafficKind kind, std::vector<std::uint8_t> bytes = {}, QString text = {});
 
     CommFacility& inner_;
     QString settings_;

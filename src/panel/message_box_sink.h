@@ -6,7 +6,8 @@
 
 namespace tirno {
 
-// Shows each message in a modal box with an OK button, captioned with the window title.
+// Shows each message in a box with an OK button, captioned with the window title, modal to
+// the window it belongs to.
 class MessageBoxSink final : public MessageSink {
 public:
     void setParent(QWidget* parent) { parent_ = parent; }

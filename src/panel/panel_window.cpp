@@ -4,8 +4,8 @@ namespace tirno {
 
 PanelWindow::PanelWindow(CommFacility& comm, MessageSink& messages, const Clock& clock,
                          const PortDirectory& ports, QWidget* parent)
-    : QWidget(parent), comm_(comm), ports_(ports), c_(buildPanelControls(*this)),
-      session_(comm, Timer1_, *this, messages, clock) {
+    : QWidget(parent), ports_(ports), c_(buildPanelControls(*this)),
+      session_(comm, Timer1_, *this, messages, clock, timers_) {
     startUp();
     connectHandlers();
 }
@@ -44,7 +44,6 @@ void PanelWindow::connectHandlers() {
     connect(c_.Command3, &QPushButton::clicked, this, &PanelWindow::command3Click);
     connect(c_.Command1, &QPushButton::clicked, this, &PanelWindow::command1Click);
     connect(&Timer1_.timer(), &QTimer::timeout, this, &PanelWindow::timer1Timer);
-    connect(&comm_, &CommFacility::onComm, this, &PanelWindow::msComm1OnComm);
     connect(c_.Command8, &QPushButton::clicked, this, &PanelWindow::command8Click);
     connect(c_.Command4, &QPushButton::clicked, this, &PanelWindow::command4Click);
     connect(c_.Command7, &QPushButton::clicked, this, &PanelWindow::command7Click);

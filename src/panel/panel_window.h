@@ -9,6 +9,7 @@
 
 #include "link/comm_facility.h"
 #include "link/port_directory.h"
+#include "link/qt_timer_source.h"
 #include "panel_controls.h"
 #include "qt_poll_timer.h"
 #include "session/panel_session.h"
@@ -40,9 +41,8 @@ public:
     void command3Click(); // "Close/OP"
     void command1Click(); // "Reset"
 
-    // Poll cycle (poll_cycle.cpp).
+    // Poll cycle (poll_cycle.cpp). The facility's OnComm goes to the session directly.
     void timer1Timer();
-    void msComm1OnComm();
 
     // Write buttons (write_buttons.cpp).
     void command8Click();  // "CLEAR"
@@ -58,7 +58,6 @@ private:
     void connectHandlers();
     QString selectedDevice() const;
     RangeTicks rangeTicks() const;
-    bool anyRangeTicked() const;
 
     // What the session shows (reading_display.cpp, poll_cycle.cpp).
     void showOutCount(std::int64_t count) override;
@@ -70,12 +69,13 @@ private:
     void showSettings(const ReadingView& reading) override;
     void showPortLost(const QString& device) override;
     void showPortBack() override;
+    bool anyRangeTicked() const override;
 
-    CommFacility& comm_;
     PortDirectory ports_;
     PanelControls c_;
     WindowTitle title_{*this};
     QtPollTimer Timer1_;
+    QtTimerSource timers_;
     PanelSession session_;
     // The locale's date-and-time form, or a shorter one where that does not fit Text25.
     QString timeFormat_;

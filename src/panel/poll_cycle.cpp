@@ -18,10 +18,6 @@ void PanelWindow::timer1Timer() {
     session_.tick(c_.Text30->text(), c_.Text17->text());
 }
 
-void PanelWindow::msComm1OnComm() {
-    session_.receive(anyRangeTicked());
-}
-
 void PanelWindow::showOutCount(std::int64_t count) {
     showText(c_.Text35, QString::number(count));
 }

@@ -27,7 +27,7 @@ std::string describeVerdict(const InputVerdict& verdict, std::span<const std::ui
     case InputOutcome::Accepted:
         return "accepted";
     case InputOutcome::WrongFunction:
-        return "rejected: position 1 holds " + toHexText(input.subspan(1, 1));
+        return "rejected: function code " + toHexText(input.subspan(1, 1));
     case InputOutcome::BadCrc:
         return "rejected: CRC";
     case InputOutcome::TooShort:

@@ -28,7 +28,7 @@ struct InputVerdict {
 
 InputVerdict judgeInput(std::span<const std::uint8_t> input);
 
-// The verdict as the trace prints it: "accepted", "rejected: position 1 holds 06",
+// The verdict as the trace prints it: "accepted", "rejected: function code 06",
 // "rejected: CRC" or "rejected: too short (N bytes)". `input` is the input judged.
 std::string describeVerdict(const InputVerdict& verdict, std::span<const std::uint8_t> input);
 

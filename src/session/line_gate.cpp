@@ -1,6 +1,7 @@
 #include "line_gate.h"
 
 #include <cmath>
+#include <utility>
 
 namespace tirno {
 namespace {
@@ -12,10 +13,6 @@ constexpr int MarginMs = 5;
 
 } // namespace
 
-LineGate::LineGate() {
-    clock_.start();
-}
-
 int LineGate::cycleMs(std::size_t requestBytes, std::size_t answerBytes, double characterMs) {
     if (characterMs <= 0) {
         return 0;
@@ -26,11 +23,20 @@ int LineGate::cycleMs(std::size_t requestBytes, std::size_t answerBytes, double 
 
 void LineGate::occupy(std::size_t requestBytes, std::size_t answerBytes, double characterMs) {
     const int cycle = cycleMs(requestBytes, answerBytes, characterMs);
-    busyUntilMs_ = cycle > 0 ? clock_.elapsed() + cycle : 0;
+    busyUntilMs_ = cycle > 0 ? clock_.nowMs() + cycle : 0;
+    extended_ = cycle == 0;
+}
+
+bool LineGate::extendForLatency(int latencyMs) {
+    if (std::exchange(extended_, true)) {
+        return false;
+    }
+    busyUntilMs_ = clock_.nowMs() + latencyMs;
+    return true;
 }
 
 int LineGate::waitMs() const {
-    const qint64 left = busyUntilMs_ - clock_.elapsed();
+    const qint64 left = busyUntilMs_ - clock_.nowMs();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 

@@ -7,26 +7,34 @@
 #include "protocol/input_verdict.h"
 #include "protocol/register_map.h"
 #include "protocol/requests.h"
+#include "refused_write_message.h"
 #include "write_lists.h"
 
 namespace tirno {
 namespace {
 
-constexpr std::size_t PollRequestBytes = 8;
+// A function-3 request and a function-6 request with its 8-byte answer.
+constexpr std::size_t RequestBytes = 8;
+constexpr std::size_t WriteAnswerBytes = 8;
 
 } // namespace
 
 PanelSession::PanelSession(CommFacility& comm, PollTimer& pollTimer, PanelView& view,
-                           MessageSink& messages, const Clock& clock)
+                           MessageSink& messages, const Clock& clock, TimerSource& timers)
     : comm_(comm), pollTimer_(pollTimer), view_(view), messages_(messages), clock_(clock),
-      portFailure_(messages), writes_(comm, pollTimer, messages, flags_, gate_,
-                                      [this](const QString& message) { portFailed(message); }),
+      portFailure_(messages), gate_(timers), writes_(comm, messages, flags_),
       watch_(
-          comm, [this] { reopenedByWatch(); },
-          [this] { messages_.showMessage(reopenFailedMessage(comm_)); }) {
-    deferredPoll_.setSingleShot(true);
-    deferredPoll_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deferredPoll_, &QTimer::timeout, [this] { sendDeferredPoll(); });
+          comm, timers, [this] { reopenedByWatch(); },
+          [this] { messages_.showMessage(reopenFailedMessage(comm_)); }),
+      lineTimer_(timers.makeTimer([this] { lineMayBeFree(); })) {
+    onComm_ = QObject::connect(&comm_, &CommFacility::onComm, [this] { receive(); });
+    frameEnded_ = QObject::connect(&comm_, &CommFacility::frameEnded,
+                                   [this](const ReceivedFrame& frame) { frameEnded(frame); });
+}
+
+PanelSession::~PanelSession() {
+    QObject::disconnect(onComm_);
+    QObject::disconnect(frameEnded_);
 }
 
 void PanelSession::startUp(const LinkConfiguration& defaults) {
@@ -46,15 +54,18 @@ void PanelSession::begin(const LinkConfiguration& link, const QString& addressTe
         return;
     }
     if (const auto address = toFrameByte(addressText.toStdString())) {
-        comm_.output(buildPollRequest(*address));
-        gate_.occupy(PollRequestBytes, PollReplyLength, comm_.characterTimeMs());
+        if (comm_.output(buildPollRequest(*address))) {
+            request(RequestBytes, PollReplyLength);
+            lastRequestWasPoll_ = true;
+        }
     }
     pollTimer_.isActive() ? pollTimer_.stop() : pollTimer_.start();
 }
 
 // Closed while a command is going out, the rest of it is dropped, so that no frame built for
-// this port and address goes out after a reopen; the technician is told, and polling is
-// switched on as at the end of every command.
+// this port and address goes out after a reopen; a poll held for the line is dropped for
+// the same reason. The technician is told, and polling is switched on as at the end of
+// every command.
 void PanelSession::toggleOpen() {
     if (!comm_.portOpen()) {
         open();
@@ -62,7 +73,10 @@ void PanelSession::toggleOpen() {
     }
     const bool cutShort = writes_.sending();
     writes_.abandon();
+    heldPoll_.reset();
+    lineTimer_->stop();
     comm_.setPortOpen(false);
+    reportEndedCommands();
     if (cutShort) {
         pollTimer_.start();
         messages_.showMessage(closedDuringCommandMessage(comm_.device()));
@@ -76,9 +90,7 @@ void PanelSession::reset() {
     flags_.SettingsRefreshPending = true;
 }
 
-// Take the interval from Delay, poll if the port is open, show the time. A tick does not
-// wait for the previous reply, but it never sends while that reply can still be on the
-// line: the poll is then held until the reply has come or its line time has passed.
+// Take the interval from Delay, poll if the port is open, show the time.
 //
 // Giving a running timer an interval restarts it from now, so doing that on every tick
 // would stretch each period by the tick's own lateness; only a new Delay restarts it.
@@ -93,45 +105,81 @@ void PanelSession::tick(const QString& delayText, const QString& addressText) {
     view_.showTime(clock_.now());
 }
 
-// A reply that reached the threshold is judged and shown; whatever the event, every byte
-// still waiting is then discarded, so each input starts afresh. An input means the line has
-// carried its answer, so a poll held back for it goes out now.
-void PanelSession::receive(bool anyRangeTicked) {
-    const CommEvent event = comm_.commEvent();
-    switch (event) {
+// A reply that reached the threshold, its frame ended, is judged and shown; whatever the
+// event, every byte still waiting is then discarded, so each input starts afresh.
+void PanelSession::receive() {
+    switch (comm_.commEvent()) {
     case CommEvent::Receive:
-        gate_.release();
-        accept(comm_.input(), anyRangeTicked);
+        accept(comm_.input());
+        comm_.setInBufferCount(0);
         break;
     case CommEvent::PortLost:
+        comm_.setInBufferCount(0);
         // A command cut short must say so: the instrument may hold part of it.
         portFailed(writes_.sending() ? partialCommandMessage(comm_.device(), comm_.lastErrorText())
                                      : portLostMessage(comm_.device()));
         break;
     default:
+        comm_.setInBufferCount(0);
         break;
     }
-    comm_.setInBufferCount(0);
-    if (event == CommEvent::Receive) {
-        writes_.lineReleased();
-        if (deferredPoll_.isActive()) {
-            deferredPoll_.stop();
-            sendDeferredPoll();
+}
+
+// The frame answering the last request has ended: the line is free (a request of our own
+// come back is not the answer; the answer follows it). A write's answer is noted for its
+// command.
+void PanelSession::frameEnded(const ReceivedFrame& frame) {
+    if (frame.verdict.kind == FrameKind::OwnRequest) {
+        return;
+    }
+    gate_.release();
+    writes_.answered(frame.verdict);
+    reportEndedCommands();
+    lineMayBeFree();
+}
+
+// The one place that decides what goes on the line next, once it is free: the writes of a
+// command first, then a poll held back for the line. An answer still arriving keeps it busy
+// until its frame ends; an answer that has not begun by the end of the line's busy time is
+// not coming.
+void PanelSession::lineMayBeFree() {
+    while (comm_.portOpen()) {
+        if (const int waitMs = gate_.waitMs(); waitMs > 0) {
+            lineTimer_->start(waitMs);
+            return;
         }
+        if (comm_.frameArriving()) {
+            return;
+        }
+        if (!comm_.heardSinceRequest() && gate_.extendForLatency(ReceiveBuffer::AdapterGapMs)) {
+            lineTimer_->start(gate_.waitMs());
+            return;
+        }
+        writes_.noAnswer();
+        reportEndedCommands();
+        if (writes_.sending()) {
+            sendWrite();
+            continue;
+        }
+        // A poll held while the timer was switched off is not due any more.
+        if (auto held = std::exchange(heldPoll_, std::nullopt); held && pollTimer_.isActive()) {
+            sendPoll(*held);
+        }
+        return;
     }
 }
 
 void PanelSession::tuningClear(const QString& addressText) {
-    writes_.sendWriteTransaction(commandWrites(TuningClear), RefreshFlag::None, addressText);
+    command(CommandButton::TuningClear, commandWrites(TuningClear), RefreshFlag::None, addressText);
 }
 
 void PanelSession::tuningReset(const QString& addressText) {
-    writes_.sendWriteTransaction(commandWrites(TuningReset), RefreshFlag::None, addressText);
+    command(CommandButton::TuningReset, commandWrites(TuningReset), RefreshFlag::None, addressText);
 }
 
 void PanelSession::saveSettings(const SettingsTexts& texts, const QString& addressText) {
     const auto writes = settingsSaveWrites(texts.dsHigh, texts.dsLow, texts.baud, texts.address);
-    writes_.sendWriteTransaction(writes, RefreshFlag::Settings, addressText);
+    command(CommandButton::SettingsSave, writes, RefreshFlag::Settings, addressText);
 }
 
 // With no range ticked there is no gather code to send: the command register must never
@@ -142,18 +190,75 @@ void PanelSession::gather(const RangeTicks& ranges, const QString& addressText) 
         messages_.showMessage(GatherWithoutRangeMessage);
         return;
     }
-    writes_.sendWriteTransaction(commandWrites(*code), RefreshFlag::Correction, addressText);
+    command(CommandButton::Gather, commandWrites(*code), RefreshFlag::Correction, addressText);
 }
 
 void PanelSession::saveCorrection(const CorrectionTexts& texts, const QString& addressText) {
-    writes_.sendWriteTransaction(correctionSaveWrites(texts), RefreshFlag::Settings, addressText);
+    command(CommandButton::CorrectionSave, correctionSaveWrites(texts), RefreshFlag::Settings,
+            addressText);
 }
 
 void PanelSession::saveAll(const QString& addressText) {
-    writes_.sendWriteTransaction(commandWrites(Store), RefreshFlag::Settings, addressText);
+    command(CommandButton::SaveAll, commandWrites(Store), RefreshFlag::Settings, addressText);
 }
 
-// The facility keeps this configuration until the next "Begain".
+// Polling is off from the click until the command's last write is out. A command clicked
+// while another is going out follows it.
+void PanelSession::command(CommandButton button, const WriteList& writes, RefreshFlag flag,
+                           const QString& addressText) {
+    const bool idle = !writes_.sending();
+    if (!writes_.queue(button, writes, flag, addressText, clock_.now().toUTC())) {
+        return;
+    }
+    // The command's end starts the poll timer afresh; a poll held from before would go out
+    // with an old tick's address.
+    pollTimer_.stop();
+    heldPoll_.reset();
+    if (idle) {
+        lineMayBeFree();
+    }
+}
+
+void PanelSession::sendWrite() {
+    switch (writes_.sendNext()) {
+    case WriteTransaction::SendOutcome::Sent:
+        break;
+    case WriteTransaction::SendOutcome::CommandSent:
+        // A command queued behind this one keeps polling off until it is out too.
+        if (!writes_.sending()) {
+            pollTimer_.start();
+        }
+        break;
+    case WriteTransaction::SendOutcome::PortRefused:
+        portFailed(partialCommandMessage(comm_.device(), comm_.lastErrorText()));
+        return;
+    }
+    request(RequestBytes, WriteAnswerBytes);
+    lastRequestWasPoll_ = false;
+}
+
+// The line is busy with a request and its answer; the timer sees to what waits for it and
+// to the answer that may never come.
+void PanelSession::request(std::size_t requestBytes, std::size_t answerBytes) {
+    gate_.occupy(requestBytes, answerBytes, comm_.characterTimeMs());
+    if (const int waitMs = gate_.waitMs(); waitMs > 0) {
+        lineTimer_->start(waitMs);
+    }
+}
+
+void PanelSession::reportEndedCommands() {
+    for (const CommandRecord& ended : writes_.takeEnded()) {
+        if (commands_ != nullptr) {
+            commands_->commandEnded(ended);
+        }
+        if (const auto message = refusedWriteMessage(ended)) {
+            note(TrafficKind::WriteRefused, QString(*message).replace(QLatin1Char('\n'), ' '));
+            messages_.showMessage(*message);
+        }
+    }
+}
+
+// The facility holds this configuration until the next "Begain".
 void PanelSession::configure(const LinkConfiguration& link) {
     comm_.setCommPort(link.device);
     comm_.setSettings(link.settings);
@@ -167,15 +272,15 @@ void PanelSession::configure(const LinkConfiguration& link) {
     comm_.setEchoMode(echoMode_);
 }
 
-// Opens with the configuration held; a failure is told once and changes nothing else.
+// Opens with the configuration held; a failure is told once and changes nothing else. While
+// the port is lost, the watch goes on looking for the device just tried (perhaps another).
 bool PanelSession::open() {
     comm_.setPortOpen(true);
     if (!comm_.portOpen()) {
-        messages_.showMessage(openFailureMessage(comm_));
-        // The device the watch looks for is the one just tried, perhaps another.
         if (lost_) {
             watch_.start();
         }
+        messages_.showMessage(openFailureMessage(comm_));
         return false;
     }
     opened();
@@ -184,75 +289,77 @@ bool PanelSession::open() {
 
 void PanelSession::opened() {
     portFailure_.portOpened();
-    awaitingReply_ = false;
+    lastRequestWasPoll_ = false;
     watch_.stop();
     if (std::exchange(lost_, false)) {
         view_.showPortBack();
     }
 }
 
+// A tick does not wait for the previous reply, but it never sends while that reply can
+// still be on the line: the poll is then held until the line is free.
 void PanelSession::poll(const QString& addressText) {
-    if (awaitingReply_ && !deferredPoll_.isActive()) {
-        note(TrafficKind::NoReply, QStringLiteral("to the last poll"));
+    // A command going out has the line; its end starts the poll timer afresh.
+    if (writes_.sending()) {
+        return;
     }
-    const int waitMs = gate_.waitMs();
-    if (waitMs == 0) {
+    const bool busy = gate_.waitMs() > 0 || comm_.frameArriving();
+    if (!busy) {
         sendPoll(addressText);
         return;
     }
-    deferredAddress_ = addressText;
-    if (!deferredPoll_.isActive()) {
-        deferredPoll_.start(waitMs);
+    if (!heldPoll_) {
+        const int cycleMs =
+            LineGate::cycleMs(RequestBytes, PollReplyLength, comm_.characterTimeMs());
+        const int waitMs = gate_.waitMs();
         note(TrafficKind::PollDelayed,
-             QStringLiteral("poll held %1 ms: one poll and its reply take %2 ms on this line")
-                 .arg(waitMs)
-                 .arg(LineGate::cycleMs(PollRequestBytes, PollReplyLength,
-                                        comm_.characterTimeMs())));
+             waitMs > 0 ? QStringLiteral("poll held %1 ms: one poll and its reply take %2 ms on "
+                                         "this line")
+                              .arg(waitMs)
+                              .arg(cycleMs)
+                        : QStringLiteral("poll held until the reply still arriving has ended"));
     }
+    heldPoll_ = addressText;
+    lineMayBeFree();
 }
 
 // An Address outside 0..255 sends nothing rather than a wrapped address byte; the lamp and
-// Out then stay as they are, which is what the technician sees of it.
-void PanelSession::sendPoll(const QString& addressText) {
+// Out then stay as they are, which is what the technician sees of it. A poll the port does
+// not take is not counted: the port has failed.
+bool PanelSession::sendPoll(const QString& addressText) {
     const auto address = toFrameByte(addressText.toStdString());
     if (!address) {
-        return;
+        return false;
+    }
+    if (lastRequestWasPoll_ && !comm_.heardSinceRequest()) {
+        note(TrafficKind::NoReply, QStringLiteral("to the last poll: nothing came back"));
     }
     view_.showLamp(Lamp::Sent);
-    comm_.output(buildPollRequest(*address));
-    gate_.occupy(PollRequestBytes, PollReplyLength, comm_.characterTimeMs());
-    awaitingReply_ = true;
+    if (!comm_.output(buildPollRequest(*address))) {
+        portFailed(portLostMessage(comm_.device()));
+        return false;
+    }
+    request(RequestBytes, PollReplyLength);
+    lastRequestWasPoll_ = true;
     ++counters_.OutCount;
     view_.showOutCount(counters_.OutCount);
-}
-
-// A write command stops the poll timer; a poll held back meanwhile is not sent while the
-// timer is off or a command is going out, and waits again if the line is busy with a write.
-void PanelSession::sendDeferredPoll() {
-    if (!comm_.portOpen() || !pollTimer_.isActive() || writes_.sending()) {
-        return;
-    }
-    if (const int waitMs = gate_.waitMs(); waitMs > 0) {
-        deferredPoll_.start(waitMs);
-        return;
-    }
-    sendPoll(deferredAddress_);
+    return true;
 }
 
 // An input that passes the reply test but is too short to hold the decoded registers is
 // dropped like a rejected one: it is counted nowhere and shows nothing.
-void PanelSession::accept(const std::vector<std::uint8_t>& input, bool anyRangeTicked) {
+void PanelSession::accept(const std::vector<std::uint8_t>& input) {
     const InputVerdict verdict = judgeInput(input);
+    noteInput(input, verdict);
     if (!verdict.reading) {
         return;
     }
     const ReadingView& reading = *verdict.reading;
-    awaitingReply_ = false;
     ++counters_.InCount;
     view_.showInCount(counters_.InCount);
     view_.showLamp(Lamp::Replied);
     view_.showReading(reading);
-    const DueRefreshes due = flags_.takeDue(anyRangeTicked);
+    const DueRefreshes due = flags_.takeDue(view_.anyRangeTicked());
     if (due.correction) {
         view_.showCorrectionValues(reading);
     }
@@ -261,25 +368,27 @@ void PanelSession::accept(const std::vector<std::uint8_t>& input, bool anyRangeT
     }
 }
 
-// The port failed while open (reported by the facility, or met by a write). Polling stops,
-// so that one click of "Begain" later opens and polls as its toggle says, and nothing on the
-// window looks live; the watch reopens the port when the device is back.
+// The port failed while open (reported by the facility, or met by a frame sent). Polling
+// stops, so that one click of "Begain" later opens and polls as its toggle says, and nothing
+// on the window looks live; the watch reopens the port when the device is back. All of it is
+// done before the technician is told.
 void PanelSession::portFailed(const QString& message) {
     if (comm_.portOpen()) {
         comm_.setPortOpen(false);
     }
-    portFailure_.report(message);
-    if (lost_) {
-        return;
+    if (!lost_) {
+        lost_ = true;
+        pollingWhenLost_ = pollTimer_.isActive() || writes_.sending();
+        writes_.abandon();
+        pollTimer_.stop();
+        heldPoll_.reset();
+        lineTimer_->stop();
+        view_.showLamp(Lamp::Idle);
+        view_.showPortLost(comm_.device());
+        watch_.start();
     }
-    lost_ = true;
-    pollingWhenLost_ = pollTimer_.isActive() || writes_.sending();
-    writes_.abandon();
-    pollTimer_.stop();
-    deferredPoll_.stop();
-    view_.showLamp(Lamp::Idle);
-    view_.showPortLost(comm_.device());
-    watch_.start();
+    reportEndedCommands();
+    portFailure_.report(message);
 }
 
 void PanelSession::reopenedByWatch() {
@@ -292,6 +401,12 @@ void PanelSession::reopenedByWatch() {
 void PanelSession::note(TrafficKind kind, const QString& text) {
     if (traffic_ != nullptr) {
         traffic_->observe({kind, QDateTime(), {}, {}, text, {}});
+    }
+}
+
+void PanelSession::noteInput(const std::vector<std::uint8_t>& input, const InputVerdict& verdict) {
+    if (traffic_ != nullptr) {
+        traffic_->observe({TrafficKind::Received, QDateTime(), input, verdict, {}, {}});
     }
 }
 

@@ -2,16 +2,18 @@
 
 // The panel's state machine without a widget: the link, the poll cycle, the acceptance of
 // replies, the counters, the refresh flags and the write commands. The window forwards each
-// of its handlers here with the texts the handler reads, and shows what the session hands
-// to its PanelView.
+// of its click and tick handlers here with the texts the handler reads, and shows what the
+// session hands to its PanelView. The facility's events come to the session directly.
 //
 // Everything runs on the UI thread, one call at a time; every call returns at once and
-// never waits for the line.
+// never waits for the line. Every state change is complete before the technician is told
+// of it, so a message box that runs an event loop of its own cannot catch it half-way.
 
 #include "clock.h"
 #include "command_record.h"
 #include "line_gate.h"
 #include "link/comm_facility.h"
+#include "link/timer_source.h"
 #include "link/traffic_event.h"
 #include "link_configuration.h"
 #include "message_sink.h"
@@ -23,8 +25,9 @@
 #include "refresh_flags.h"
 #include "write_transaction.h"
 
-#include <QTimer>
 #include <array>
+#include <memory>
+#include <optional>
 
 namespace tirno {
 
@@ -46,14 +49,18 @@ using CorrectionTexts = std::array<QString, 6>;
 class PanelSession {
 public:
     PanelSession(CommFacility& comm, PollTimer& pollTimer, PanelView& view, MessageSink& messages,
-                 const Clock& clock);
+                 const Clock& clock, TimerSource& timers);
+    ~PanelSession();
+    PanelSession(const PanelSession&) = delete;
+    PanelSession& operator=(const PanelSession&) = delete;
 
     // Whether the line echoes what the panel sends (`--echo`); Auto unless set.
     void setEchoMode(EchoMode mode) {
         echoMode_ = mode;
         comm_.setEchoMode(mode);
     }
-    // Where the session's notes on the line go (the frame trace, the traffic monitor).
+    // Where the session's notes on the line go (the frame trace, the traffic monitor): each
+    // input taken with the verdict on it, and the panel's own notes.
     void setTrafficObserver(TrafficObserver* observer) { traffic_ = observer; }
     // Told of every write command once it has ended, with the instrument's answers.
     void setCommandObserver(CommandObserver* observer) { commands_ = observer; }
@@ -71,8 +78,6 @@ public:
 
     // A tick of the poll timer.
     void tick(const QString& delayText, const QString& addressText);
-    // The facility's OnComm event.
-    void receive(bool anyRangeTicked);
 
     // The write commands. Each is refused with a message, sending nothing, when the port is
     // closed, a value does not fit its register or the address does not fit its byte.
@@ -86,18 +91,29 @@ public:
     const PollCounters& counters() const { return counters_; }
     const RefreshFlags& refreshFlags() const { return flags_; }
     bool portLost() const { return lost_; }
+    // Something waits for the line: a poll held back or writes still to go.
+    bool lineQueued() const { return heldPoll_.has_value() || writes_.sending(); }
 
 private:
+    // The facility's OnComm event.
+    void receive();
+    void frameEnded(const ReceivedFrame& frame);
+    void lineMayBeFree();
     void configure(const LinkConfiguration& link);
     bool open();
     void opened();
     void poll(const QString& addressText);
-    void sendPoll(const QString& addressText);
-    void sendDeferredPoll();
-    void accept(const std::vector<std::uint8_t>& input, bool anyRangeTicked);
+    bool sendPoll(const QString& addressText);
+    void request(std::size_t requestBytes, std::size_t answerBytes);
+    void sendWrite();
+    void command(CommandButton button, const WriteList& writes, RefreshFlag flag,
+                 const QString& addressText);
+    void reportEndedCommands();
+    void accept(const std::vector<std::uint8_t>& input);
     void portFailed(const QString& message);
     void reopenedByWatch();
     void note(TrafficKind kind, const QString& text);
+    void noteInput(const std::vector<std::uint8_t>& input, const InputVerdict& verdict);
 
     CommFacility& comm_;
     PollTimer& pollTimer_;
@@ -113,15 +129,19 @@ private:
     LineGate gate_;
     WriteTransaction writes_;
     PortWatch watch_;
-    // A tick's poll held back while the previous poll's reply could still be on the line.
-    QTimer deferredPoll_;
-    QString deferredAddress_;
-    // The last poll sent has had no accepted reply yet.
-    bool awaitingReply_ = false;
+    // Fires when the line's busy time is up, for what waits for it.
+    std::unique_ptr<OneShotTimer> lineTimer_;
+    // A tick's poll held back while the previous answer could still be on the line, with
+    // the Address text of its tick.
+    std::optional<QString> heldPoll_;
+    // The last request sent was a poll (its answer is a poll reply).
+    bool lastRequestWasPoll_ = false;
     // The port was lost and has not been opened since.
     bool lost_ = false;
     // Polling was on when the port was lost: the watch resumes it.
     bool pollingWhenLost_ = false;
+    QMetaObject::Connection onComm_;
+    QMetaObject::Connection frameEnded_;
 };
 
 } // namespace tirno

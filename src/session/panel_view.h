@@ -31,6 +31,9 @@ public:
     virtual void showPortLost(const QString& device) = 0;
     // The port is open again after a loss.
     virtual void showPortBack() = 0;
+    // Whether any of the range boxes "R_1".."R_5" is ticked: the correction values refresh
+    // only then.
+    virtual bool anyRangeTicked() const = 0;
 };
 
 } // namespace tirno

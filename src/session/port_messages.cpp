@@ -1,6 +1,21 @@
 #include "port_messages.h"
 
+#include "link/device_paths.h"
+#include "link/serial_lock_file.h"
+#include "link/serial_port_check.h"
+
 namespace tirno {
+namespace {
+
+// Who holds the device, as its lock file tells. QSerialPort words this refusal "Permission
+// error while locking the device", which would send the technician after a permission he
+// already has. A program that holds the device without a lock file cannot be named.
+QString holderOf(const QString& device) {
+    const QString account = lockFileAccount(serialLockFilePath(canonicalDevicePath(device)));
+    return account.isEmpty() ? QString() : QStringLiteral(": ") + account;
+}
+
+} // namespace
 
 QString openFailureMessage(const CommFacility& facility) {
     const QString device = facility.device();
@@ -16,16 +31,24 @@ QString openFailureMessage(const CommFacility& facility) {
                               "then log in again.)")
             .arg(device, reason);
     case PortError::Busy:
-        return QStringLiteral("串口被占用: %1\n(%1 is in use by another program: %2)")
-            .arg(device, reason);
+        return QStringLiteral("串口被占用: %1\n(%1 is in use by another program%2.)")
+            .arg(device, holderOf(device));
     case PortError::SettingsRefused:
         return QStringLiteral("串口参数无效: %1\n(%1 cannot use these line settings: %2)")
             .arg(device, reason);
     case PortError::NoPortSelected:
         return QStringLiteral("没有选择串口\n(No port is selected: pick COM1 to COM6 or type a "
                               "device such as /dev/ttyUSB0.)");
-    case PortError::None:
     case PortError::Other:
+        // QSerialPort opens anything and then finds it has no line settings, which it calls
+        // "Inappropriate ioctl for device".
+        if (const auto refusal = notASerialPort(device)) {
+            return QStringLiteral("不是串口: %1\n(%2. Pick a COM entry, or type the device of the "
+                                  "adapter, such as /dev/ttyUSB0.)")
+                .arg(device, *refusal);
+        }
+        break;
+    case PortError::None:
         break;
     }
     return QStringLiteral("无法打开串口: %1\n(%1 could not be opened: %2)").arg(device, reason);

@@ -2,40 +2,43 @@
 
 namespace tirno {
 
-PortWatch::PortWatch(CommFacility& comm, std::function<void()> reopened,
+PortWatch::PortWatch(CommFacility& comm, TimerSource& timers, std::function<void()> reopened,
                      std::function<void()> gaveUp)
-    : comm_(comm), reopened_(std::move(reopened)), gaveUp_(std::move(gaveUp)) {
-    timer_.setInterval(CheckIntervalMs);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { check(); });
-}
+    : comm_(comm), timers_(timers), reopened_(std::move(reopened)), gaveUp_(std::move(gaveUp)),
+      timer_(timers.makeTimer([this] { check(); })) {}
 
 void PortWatch::start() {
+    if (watching() && device_ == comm_.device()) {
+        return;
+    }
+    device_ = comm_.device();
     seenGone_ = !comm_.deviceAvailable();
-    presentSince_.invalidate();
-    timer_.start();
+    presentSinceMs_.reset();
+    timer_->start(CheckIntervalMs);
 }
 
 void PortWatch::stop() {
-    timer_.stop();
+    timer_->stop();
 }
 
 void PortWatch::check() {
+    timer_->start(CheckIntervalMs);
     if (!comm_.deviceAvailable()) {
         seenGone_ = true;
-        presentSince_.invalidate();
+        presentSinceMs_.reset();
         return;
     }
     if (!seenGone_) {
         return;
     }
-    if (!presentSince_.isValid()) {
-        presentSince_.start();
+    if (!presentSinceMs_) {
+        presentSinceMs_ = timers_.nowMs();
     }
     comm_.setPortOpen(true);
     if (comm_.portOpen()) {
         stop();
         reopened_();
-    } else if (presentSince_.elapsed() >= RetryMs) {
+    } else if (timers_.nowMs() - *presentSinceMs_ >= RetryMs) {
         stop();
         gaveUp_();
     }

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "link/comm_facility.h"
+#include "link/timer_source.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace tirno {
 
@@ -21,21 +22,26 @@ public:
     static constexpr int RetryMs = 5000;
 
     // `reopened` runs once the port is open again; `gaveUp` once retrying ended in vain.
-    PortWatch(CommFacility& comm, std::function<void()> reopened, std::function<void()> gaveUp);
+    PortWatch(CommFacility& comm, TimerSource& timers, std::function<void()> reopened,
+              std::function<void()> gaveUp);
 
+    // Watches the facility's device. Already watching that device, it goes on as it was: a
+    // failed "Begain" in the retry window must not make the watch forget it saw the device go.
     void start();
     void stop();
-    bool watching() const { return timer_.isActive(); }
+    bool watching() const { return timer_->isActive(); }
 
 private:
     void check();
 
     CommFacility& comm_;
+    TimerSource& timers_;
     std::function<void()> reopened_;
     std::function<void()> gaveUp_;
-    QTimer timer_;
+    std::unique_ptr<OneShotTimer> timer_;
+    QString device_;
     bool seenGone_ = false;
-    QElapsedTimer presentSince_;
+    std::optional<qint64> presentSinceMs_;
 };
 
 } // namespace tirno

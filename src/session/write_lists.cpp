@@ -42,16 +42,40 @@ WriteList settingsSaveWrites(const QString& dsHigh, const QString& dsLow, const 
 }
 
 WriteList correctionSaveWrites(const std::array<QString, 6>& correctionTexts) {
-    static const std::array<QString, 6> captions{
+    std::array<FieldToRegister, 6> fields;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i] = {writtenFieldName(CorrectionRegisters[i]), correctionTexts[i],
+                     CorrectionRegisters[i]};
+    }
+    return valuesThenStore(fields);
+}
+
+QString writtenFieldName(std::uint16_t registerNumber) {
+    static const std::array<QString, 6> correctionCaptions{
         QStringLiteral("ONE, upper row"),   QStringLiteral("ONE, lower row"),
         QStringLiteral("TWO, upper row"),   QStringLiteral("TWO, lower row"),
         QStringLiteral("THREE, upper row"), QStringLiteral("THREE, lower row"),
     };
-    std::array<FieldToRegister, 6> fields;
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        fields[i] = {captions[i], correctionTexts[i], CorrectionRegisters[i]};
+    switch (registerNumber) {
+    case DsHighRegister:
+        return QStringLiteral("DS_H");
+    case DsLowRegister:
+        return QStringLiteral("DS_L");
+    case BaudCodeRegister:
+        return QStringLiteral("BAUD");
+    case AddressRegister:
+        return QStringLiteral("ADD");
+    case CommandRegister:
+        return QStringLiteral("command");
+    default:
+        break;
     }
-    return valuesThenStore(fields);
+    for (std::size_t i = 0; i < CorrectionRegisters.size(); ++i) {
+        if (CorrectionRegisters[i] == registerNumber) {
+            return correctionCaptions[i];
+        }
+    }
+    return QStringLiteral("register %1").arg(registerNumber);
 }
 
 std::optional<std::uint16_t> gatherCode(const std::array<bool, 5>& rangeTicked) {

@@ -22,6 +22,10 @@ WriteList settingsSaveWrites(const QString& dsHigh, const QString& dsLow, const 
 // then Store.
 WriteList correctionSaveWrites(const std::array<QString, 6>& correctionTexts);
 
+// The field a written register's value comes from, as the technician knows it: "DS_H",
+// "ONE, upper row", "command" for the command register.
+QString writtenFieldName(std::uint16_t registerNumber);
+
 // "gather": the code of the first ticked range box ("R_1" gives 40, "R_5" 44);
 // std::nullopt when none is ticked.
 std::optional<std::uint16_t> gatherCode(const std::array<bool, 5>& rangeTicked);

@@ -3,64 +3,51 @@
 #include "port_messages.h"
 #include "protocol/frame_byte.h"
 #include "protocol/number_rule.h"
+#include "write_lists.h"
+
+#include <algorithm>
 
 namespace tirno {
-namespace {
 
-// A function-6 request and the instrument's echo of it.
-constexpr std::size_t WriteRequestBytes = 8;
-constexpr std::size_t WriteAnswerBytes = 8;
-
-} // namespace
-
-WriteTransaction::WriteTransaction(CommFacility& comm, PollTimer& pollTimer, MessageSink& messages,
-                                   RefreshFlags& flags, LineGate& gate,
-                                   std::function<void(const QString&)> portFailed)
-    : comm_(comm), pollTimer_(pollTimer), messages_(messages), flags_(flags), gate_(gate),
-      portFailed_(std::move(portFailed)) {
-    spacing_.setSingleShot(true);
-    spacing_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&spacing_, &QTimer::timeout, [this] { sendDue(); });
-}
+WriteTransaction::WriteTransaction(CommFacility& comm, MessageSink& messages, RefreshFlags& flags)
+    : comm_(comm), messages_(messages), flags_(flags) {}
 
 // The number rule reads a text without a number as 0, the broadcast address: every
 // instrument on the bus would take the command, a new ADD among them. A write must go only
 // where the technician aimed it, so such an Address is refused; an explicit "0" is sent.
-void WriteTransaction::sendWriteTransaction(const WriteList& writes, RefreshFlag flag,
-                                            const QString& addressText) {
+bool WriteTransaction::queue(CommandButton button, const WriteList& writes, RefreshFlag flag,
+                             const QString& addressText, const QDateTime& clickedAt) {
     if (!comm_.portOpen()) {
         messages_.showMessage(PortNotOpenMessage);
-        return;
+        return false;
     }
     if (const auto* refusal = std::get_if<FieldRefusal>(&writes)) {
         refuse(refusal->field, refusal->lowest, refusal->highest);
-        return;
+        return false;
     }
     const std::string address = addressText.toStdString();
     if (!holdsNumber(address)) {
         messages_.showMessage(AddressWithoutNumberMessage);
-        return;
+        return false;
     }
     const auto addressByte = toFrameByte(address);
     if (!addressByte) {
         refuse(QStringLiteral("Address"), 0, 255);
-        return;
+        return false;
     }
-    pollTimer_.stop();
     const auto& list = std::get<std::vector<RegisterWrite>>(writes);
-    const bool idle = pending_.empty();
+    auto command = std::make_shared<CommandRecord>();
+    command->button = button;
+    command->clickedAt = clickedAt;
+    command->address = *addressByte;
+    command->flag = flag;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        pending_.push_back({buildWriteRequest(*addressByte, list[i].registerNumber, list[i].value),
-                            i + 1 == list.size(), flag});
+        command->writes.push_back(
+            {list[i], writtenFieldName(list[i].registerNumber), WriteAnswer::NotSent, 0});
+        pending_.push_back(
+            {buildWriteRequest(*addressByte, list[i].registerNumber, list[i].value), command, i});
     }
-    if (idle) {
-        sendDue();
-    }
-}
-
-void WriteTransaction::abandon() {
-    pending_.clear();
-    spacing_.stop();
+    return true;
 }
 
 void WriteTransaction::refuse(const QString& field, int lowest, int highest) {
@@ -71,51 +58,88 @@ void WriteTransaction::refuse(const QString& field, int lowest, int highest) {
                               .arg(highest));
 }
 
-// Each write goes out once the gate says the line is free: after the previous write's line
-// time, or after a poll's reply (or its line time) when the command meets a poll in flight.
-void WriteTransaction::sendDue() {
-    while (!pending_.empty()) {
-        const int waitMs = gate_.waitMs();
-        if (waitMs > 0) {
-            spacing_.start(waitMs);
-            return;
-        }
-        if (!sendNext()) {
-            return;
-        }
+// A frame the port does not take stays first in line: the session abandons the command as
+// the port fails, so that the rest does not pile onto a dead line.
+WriteTransaction::SendOutcome WriteTransaction::sendNext() {
+    if (awaiting_) {
+        noAnswer();
     }
-}
-
-// The poll's reply came: a write held for it need not wait for its line time.
-void WriteTransaction::lineReleased() {
-    if (spacing_.isActive() && gate_.waitMs() == 0) {
-        spacing_.stop();
-        sendDue();
-    }
-}
-
-// Stops at the first frame the port does not take: the rest would only pile onto a dead
-// line, and the technician must know the instrument may hold part of the command.
-bool WriteTransaction::sendNext() {
     const PendingWrite write = pending_.front();
     comm_.setInBufferCount(0);
     if (!comm_.output(write.frame)) {
-        const QString device = comm_.device();
-        const QString reason = comm_.lastErrorText();
-        portFailed_(partialCommandMessage(device, reason));
-        abandon();
-        return false;
+        return SendOutcome::PortRefused;
     }
     pending_.pop_front();
-    gate_.occupy(WriteRequestBytes, WriteAnswerBytes, comm_.characterTimeMs());
-    if (write.lastOfCommand) {
-        flags_.arm(write.flag);
-        // A command queued behind this one keeps polling off until it is out too.
-        if (pending_.empty()) {
-            pollTimer_.start();
+    write.command->writes[write.index].answer = WriteAnswer::NoAnswer;
+    awaiting_ = std::make_unique<Awaiting>(Awaiting{write.command, write.index, write.frame});
+    if (write.index + 1 < write.command->writes.size()) {
+        return SendOutcome::Sent;
+    }
+    flags_.arm(write.command->flag);
+    return SendOutcome::CommandSent;
+}
+
+// A function-6 answer echoes the request; anything else that ended there (a poll reply, a
+// tail, noise) is no answer to it.
+void WriteTransaction::answered(const FrameVerdict& frame) {
+    if (!awaiting_) {
+        return;
+    }
+    const bool echo =
+        frame.kind == FrameKind::WriteAnswer && std::ranges::equal(frame.request, awaiting_->frame);
+    if (echo) {
+        conclude(WriteAnswer::Accepted, 0);
+    } else if (frame.kind == FrameKind::Exception) {
+        conclude(WriteAnswer::Refused, frame.exceptionCode);
+    } else {
+        conclude(WriteAnswer::NoAnswer, 0);
+    }
+}
+
+void WriteTransaction::noAnswer() {
+    if (awaiting_) {
+        conclude(WriteAnswer::NoAnswer, 0);
+    }
+}
+
+void WriteTransaction::conclude(WriteAnswer answer, std::uint8_t exceptionCode) {
+    const auto awaiting = std::move(awaiting_);
+    WriteOutcome& outcome = awaiting->command->writes[awaiting->index];
+    outcome.answer = answer;
+    outcome.exceptionCode = exceptionCode;
+    endIfDone(awaiting->command);
+}
+
+void WriteTransaction::abandon() {
+    if (awaiting_) {
+        noAnswer();
+    }
+    std::vector<std::shared_ptr<CommandRecord>> cut;
+    for (const PendingWrite& write : pending_) {
+        if (std::ranges::find(cut, write.command) == cut.end()) {
+            cut.push_back(write.command);
         }
     }
-    return true;
+    pending_.clear();
+    for (const auto& command : cut) {
+        command->complete = false;
+        endIfDone(command);
+    }
+}
+
+// A command has ended once none of its writes is still to go or awaiting its answer.
+void WriteTransaction::endIfDone(const std::shared_ptr<CommandRecord>& command) {
+    const bool stillGoing =
+        std::ranges::any_of(pending_,
+                            [&](const PendingWrite& w) { return w.command == command; }) ||
+        (awaiting_ && awaiting_->command == command);
+    if (!stillGoing) {
+        ended_.push_back(*command);
+    }
+}
+
+std::vector<CommandRecord> WriteTransaction::takeEnded() {
+    return std::exchange(ended_, {});
 }
 
 } // namespace tirno

@@ -25,8 +25,8 @@ bool isCorrectionRegister(std::uint16_t registerNumber) {
 } // namespace
 
 Instrument::Instrument(const InstrumentSettings& settings, std::uint32_t seed,
-                       SimClock::time_point start)
-    : measurement_(seed, start), held_(settings), stored_(settings) {}
+                       SimClock::time_point start, int driftTenths)
+    : measurement_(seed, start, driftTenths), held_(settings), stored_(settings) {}
 
 std::variant<std::vector<std::uint16_t>, ExceptionCode>
 Instrument::read(std::uint16_t first, std::uint16_t count, SimClock::time_point now) {
@@ -95,6 +95,9 @@ std::uint16_t Instrument::readLowRegister(std::uint16_t registerNumber) const {
 
 std::optional<ExceptionCode> Instrument::write(std::uint16_t registerNumber, std::uint16_t value,
                                                SimClock::time_point now) {
+    if (std::ranges::find(ignored_, registerNumber) != ignored_.end()) {
+        return std::nullopt;
+    }
     switch (registerNumber) {
     case DsHighRegister:
         held_.dsHigh = value;

@@ -34,8 +34,14 @@ public:
     static constexpr std::uint16_t LowestAddress = 1;
     static constexpr std::uint16_t HighestAddress = 247;
 
-    // `settings` are the stored (and held) settings at start; `seed` fixes the noise.
-    Instrument(const InstrumentSettings& settings, std::uint32_t seed, SimClock::time_point start);
+    // `settings` are the stored (and held) settings at start; `seed` fixes the noise; the load
+    // drifts `driftTenths` either way over a minute.
+    Instrument(const InstrumentSettings& settings, std::uint32_t seed, SimClock::time_point start,
+               int driftTenths = LiveMeasurement::DefaultDriftTenths);
+
+    // From now on a write to `registerNumber` is answered as taken and changes nothing: an
+    // instrument that silently ignores it.
+    void ignoreWritesTo(std::uint16_t registerNumber) { ignored_.push_back(registerNumber); }
 
     // Registers first..first+count-1 as they read at `now`, or IllegalDataAddress when any of
     // them lies outside 0..69. The count itself is the Modbus layer's to check.
@@ -66,6 +72,7 @@ private:
     InstrumentSettings stored_;
     std::int64_t tareTenths_ = 0;
     std::uint16_t lastCommand_ = 0;
+    std::vector<std::uint16_t> ignored_;
 };
 
 } // namespace tirno::sim

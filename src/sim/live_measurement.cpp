@@ -8,7 +8,6 @@ namespace tirno::sim {
 namespace {
 
 constexpr double LoadTenths = 12345.0;
-constexpr double DriftTenths = 20.0;
 constexpr double DriftPeriodSeconds = 60.0;
 constexpr int NoiseCounts = 60; // 0.3 at 20 counts per tenth
 constexpr int CountsPerTenth = LiveMeasurement::AdGain / 10000;
@@ -21,8 +20,8 @@ constexpr int MainsJitter = 3;
 
 } // namespace
 
-LiveMeasurement::LiveMeasurement(std::uint32_t seed, SimClock::time_point start)
-    : noise_(seed), started_(start), restarted_(start) {}
+LiveMeasurement::LiveMeasurement(std::uint32_t seed, SimClock::time_point start, int driftTenths)
+    : noise_(seed), started_(start), restarted_(start), driftTenths_(driftTenths) {}
 
 void LiveMeasurement::restart(SimClock::time_point now) {
     restarted_ = now;
@@ -31,7 +30,7 @@ void LiveMeasurement::restart(SimClock::time_point now) {
 ConverterSample LiveMeasurement::sample(SimClock::time_point now) {
     const double seconds = std::chrono::duration<double>(now - started_).count();
     const double phase = 2.0 * std::numbers::pi * seconds / DriftPeriodSeconds;
-    const double loadTenths = LoadTenths + DriftTenths * std::sin(phase);
+    const double loadTenths = LoadTenths + driftTenths_ * std::sin(phase);
     const auto cleanCounts =
         static_cast<std::int64_t>(AdOffset) + std::llround(loadTenths * CountsPerTenth);
 

@@ -17,8 +17,8 @@ struct ConverterSample {
 };
 
 // A stand-in for the instrument's converter and the load on it. The load sits near 1234.5
-// and drifts slowly (2.0 either way over a minute); every conversion adds up to 0.3 of
-// noise. The converter converts ten times a second into a filter window of 32 samples;
+// and drifts slowly (by default 2.0 either way over a minute); every conversion adds up to
+// 0.3 of noise. The converter converts ten times a second into a filter window of 32 samples;
 // after a restart the window refills, so AD_TOTO climbs from one sample's worth back to its
 // full level over 3.2 s while the calibration flag is up.
 class LiveMeasurement {
@@ -27,6 +27,7 @@ public:
     static constexpr std::uint32_t AdOffset = 35000; // counts at no load
     static constexpr int WindowLength = 32;
     static constexpr std::chrono::milliseconds ConversionPeriod{100};
+    static constexpr int DefaultDriftTenths = 20;
 
     // Mode bits as the converter raises them.
     static constexpr std::uint16_t ConversionFlag = 0x80;  // converting right now
@@ -37,8 +38,10 @@ public:
     static constexpr std::uint16_t CalibrationDone = 0x04; // the window is full
     static constexpr std::uint16_t AdError = 0x02;         // too few samples to be valid
 
-    // The converter starts (as after a restart) at `start`; `seed` fixes the noise.
-    LiveMeasurement(std::uint32_t seed, SimClock::time_point start);
+    // The converter starts (as after a restart) at `start`; `seed` fixes the noise. The load
+    // drifts `driftTenths` either way over a minute (0: it holds still, but for the noise).
+    LiveMeasurement(std::uint32_t seed, SimClock::time_point start,
+                    int driftTenths = DefaultDriftTenths);
 
     // The converter's state at `now` (not before the start), with fresh noise.
     ConverterSample sample(SimClock::time_point now);
@@ -50,6 +53,7 @@ private:
     std::mt19937 noise_;
     SimClock::time_point started_;
     SimClock::time_point restarted_;
+    double driftTenths_;
 };
 
 } // namespace tirno::sim

@@ -1,5 +1,8 @@
 #include "sim_options.h"
 
+#include "protocol/register_map.h"
+
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <limits>
@@ -45,6 +48,23 @@ std::optional<OptionError> setFaultMode(SimOptions& options, std::string_view te
         return OptionError{"unknown fault mode '" + std::string(text) + "' (see --help)"};
     }
     options.fault.mode = *mode;
+    return std::nullopt;
+}
+
+// The registers a write can change: the settings, the command register and the correction
+// values.
+std::optional<OptionError> addIgnoredWrite(SimOptions& options, std::string_view text) {
+    const auto value = parseNumber<int>(text, 0, 69);
+    const bool writable =
+        value &&
+        ((*value >= DsHighRegister && *value <= AddressRegister) || *value == CommandRegister ||
+         std::ranges::find(CorrectionRegisters, *value) != CorrectionRegisters.end());
+    if (!writable) {
+        return OptionError{"--ignore-write takes a register the instrument writes (5..8, 10, "
+                           "11..16), not '" +
+                           std::string(text) + "'"};
+    }
+    options.ignoredWrites.push_back(static_cast<std::uint16_t>(*value));
     return std::nullopt;
 }
 
@@ -165,6 +185,9 @@ const std::map<std::string_view, ValueSetter>& valueOptions() {
                             [](SimOptions& o, long v) { o.fault.floodLength = milliseconds{v}; })},
         {"hangup-after", numberOption<long>("hangup-after", 1, 1'000'000'000,
                                             [](SimOptions& o, long v) { o.hangupAfter = v; })},
+        {"drift",
+         numberOption<int>("drift", 0, 100'000, [](SimOptions& o, int v) { o.driftUnits = v; })},
+        {"ignore-write", addIgnoredWrite},
     };
     return options;
 }
@@ -273,6 +296,12 @@ std::string usageText() {
         "  --hangup-after N   after the Nth answer of any kind has been written (and, on a\n"
         "                     pseudo-terminal, read by the panel, or 2 s have passed), close\n"
         "                     the line and exit: the peer disappears\n"
+        "  --ignore-write REG answer every write to register REG (5..8, 10, 11..16) as taken\n"
+        "                     but change nothing, as an instrument that ignores it; repeatable\n"
+        "\n"
+        "Load:\n"
+        "  --drift UNITS      how far the load drifts either way over a minute (default 2;\n"
+        "                     0 holds it steady but for the noise of 0.3)\n"
         "\n"
         "Fault modes:\n";
     for (const FaultModeName& mode : faultModeNames()) {

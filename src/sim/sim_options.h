@@ -33,6 +33,8 @@ struct SimOptions {
     bool verbose = false;
     FaultSettings fault;
     std::optional<long> hangupAfter; // --hangup-after: answers before the line is closed
+    int driftUnits = 2;              // --drift: the load's slow drift either way over a minute
+    std::vector<std::uint16_t> ignoredWrites; // --ignore-write: answered, never applied
 };
 
 struct HelpRequested {};

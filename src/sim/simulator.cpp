@@ -68,13 +68,16 @@ timespec toTimespec(SimClock::duration wait) {
 } // namespace
 
 Simulator::Simulator(const SimOptions& options, std::uint32_t seed, SimClock::time_point start)
-    : instrument_(factorySettings(options), seed, start),
+    : instrument_(factorySettings(options), seed, start, options.driftUnits * 10),
       slave_(instrument_, !options.ignoreCommonAddress),
       shaper_(options.fault, lineTiming(options).byteTime, seed + 1),
       schedule_(lineTiming(options), largestChunk(options)), handOver_(handOverGap(options)),
       log_(options.verbose, start), byteTime_(lineTiming(options).byteTime), echo_(options.echo),
       duplex_(options.duplex), faultMode_(options.fault.mode), instrumentFormat_(options.line),
       hangupAfter_(options.hangupAfter) {
+    for (const std::uint16_t registerNumber : options.ignoredWrites) {
+        instrument_.ignoreWritesTo(registerNumber);
+    }
     // Without line time there is no silence to measure: the frames are then found by CRC.
     if (options.frameBySilence && options.baud) {
         silenceFramer_.emplace(byteTime_);

@@ -50,7 +50,7 @@ InstrumentSearch::InstrumentSearch(CommFacility& comm, QObject* parent)
     connect(&comm_, &CommFacility::onComm, this, &InstrumentSearch::receive);
 }
 
-// Every byte is wanted as it arrives: the first one tells that an answer has begun.
+// Every frame is wanted, however short: a reply, an exception, noise.
 void InstrumentSearch::start(const QString& device, std::vector<LineSettings> plan, EchoMode echo) {
     if (running()) {
         return;
@@ -199,7 +199,8 @@ void InstrumentSearch::waitOver() {
         pollAddress();
         return;
     }
-    if (heardBeyondEcho().empty()) {
+    // The facility hands a frame over once it has ended, but says at once that one began.
+    if (!comm_.heardSinceRequest() && heardBeyondEcho().empty()) {
         addressDone(false);
         return;
     }

@@ -35,6 +35,7 @@ MonitorVerdict verdictOf(const TrafficEvent& event) {
     case TrafficKind::Overflow:
     case TrafficKind::EchoFound:
     case TrafficKind::PollDelayed:
+    case TrafficKind::WriteRefused:
     case TrafficKind::Line:
         break;
     case TrafficKind::Discarded:
@@ -59,7 +60,7 @@ QString monitorVerdictName(MonitorVerdict verdict) {
     case MonitorVerdict::Accepted:
         return QStringLiteral("accepted");
     case MonitorVerdict::RejectedFunction:
-        return QStringLiteral("rejected: function");
+        return QStringLiteral("rejected: function code");
     case MonitorVerdict::RejectedCrc:
         return QStringLiteral("rejected: CRC");
     case MonitorVerdict::RejectedShort:
@@ -142,6 +143,8 @@ QString MonitorRow::verdictText() const {
         return withText("line", text);
     case TrafficKind::Discarded:
         return QString::fromStdString(describeFrame(frame, bytes));
+    case TrafficKind::WriteRefused:
+        return withText("write refused", text);
     }
     return {};
 }

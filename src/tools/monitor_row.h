@@ -15,7 +15,7 @@ enum class MonitorVerdict {
     Sent,
     SendFailed,
     Accepted,
-    RejectedFunction, // position 1 does not hold 3: an exception reply, a write echo, noise
+    RejectedFunction, // the function code (position 1) is not 3: an exception, a write echo, noise
     RejectedCrc,
     RejectedShort, // too short for the reply test or for the decoded registers
     Echo,          // a frame of ours that came back and was dropped

@@ -1,6 +1,7 @@
 #include "readings_log.h"
 
 #include "csv_field.h"
+#include "iso_time.h"
 #include "protocol/text_forms.h"
 
 namespace tirno {
@@ -13,23 +14,24 @@ QString plain(std::uint64_t value) {
     return QString::fromStdString(formatPlain(value));
 }
 
-// Qt writes a local time without its offset; a log read in another time zone, or across a
-// change to summer time, needs it.
-QString isoLocalTime(const QDateTime& time) {
-    const QDateTime local = time.toLocalTime();
-    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
-}
-
 } // namespace
 
+ReadingsLog::ReadingsLog() : file_(QStringLiteral("the readings log"), QByteArrayLiteral("\r\n")) {}
+
+// A file that takes nothing at all (/dev/full, a read-only file under /proc) is refused here,
+// while the technician is still at the command line. One that is not empty gets no header,
+// and so is not tried until the first reading.
 bool ReadingsLog::open(const QString& path, QString& error) {
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        error = file_.errorString();
+    if (!file_.openForAppending(path, error)) {
         return false;
     }
     if (file_.size() == 0) {
         write(headerFields());
+        if (file_.failing()) {
+            error = QStringLiteral("cannot write %1: %2").arg(path, file_.failure());
+            file_.close();
+            return false;
+        }
     }
     return true;
 }
@@ -80,7 +82,6 @@ QStringList ReadingsLog::fieldsOf(const QDateTime& time, std::uint8_t address,
 
 void ReadingsLog::write(const QStringList& fields) {
     file_.write(csvRecord(fields).toUtf8());
-    file_.flush();
 }
 
 } // namespace tirno

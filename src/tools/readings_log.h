@@ -1,23 +1,30 @@
 #pragma once
 
+#include "link/appended_file.h"
 #include "link/traffic_event.h"
 #include "protocol/reading_view.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QStringList>
 
 namespace tirno {
 
 // The readings log of `tirno --log-readings FILE`: one CSV record per accepted reply, its
-// time, the address it came from and every decoded value as the window writes it (tenths as
-// "1234.5"), under a header of the window's captions. The file is appended to, the header
-// written only into a new or empty file, and each record flushed at once, so that a crash
-// loses no reading already shown.
+// time, the address it came from and every decoded value as the reply carries it, in the
+// window's texts (tenths as "1234.5"), under a header of the window's captions. The settings
+// and correction columns hold each reply's values, also where the window shows them only
+// after a refresh. The file is appended to, the header written only into a new or empty
+// file, and each record written at once, so that a crash loses no reading already shown. A
+// record that cannot be written is told through the notice, as AppendedFile tells it.
 class ReadingsLog final : public TrafficObserver {
 public:
-    // Opens `path` for appending; false with the system's reason in `error` when it cannot.
+    ReadingsLog();
+
+    // Opens `path` for appending and writes the header into an empty file; false with a
+    // sentence in `error` when the path is empty, a directory, cannot be opened for
+    // appending, or the header cannot be written.
     bool open(const QString& path, QString& error);
+    void setNotice(FileNotice notice) { file_.setNotice(std::move(notice)); }
     void observe(const TrafficEvent& event) override;
 
     // "time", "address", then the captions: "显示值", "线性校正", "AD_TOTO", ..., "DS_L",
@@ -31,7 +38,7 @@ public:
 private:
     void write(const QStringList& fields);
 
-    QFile file_;
+    AppendedFile file_;
 };
 
 } // namespace tirno

@@ -20,6 +20,7 @@ void bringUp(QWidget& window) {
 void ToolWindows::openMonitor() {
     if (!monitor_) {
         monitor_ = std::make_unique<TrafficMonitorWindow>();
+        monitor_->setFileNotice(fileNotice_);
         const LineVerdict verdict = line_ != nullptr ? line_->verdict() : LineVerdict{};
         monitor_->showLine(verdict.state != LineState::Unknown || tap_.portOpen()
                                ? lineVerdictText(verdict)

@@ -27,6 +27,8 @@ public:
     void openTrend();
     // Does nothing without a `finder`.
     void openFinder();
+    // Where the monitor tells that a save failed, besides its own window.
+    void setFileNotice(FileNotice notice) { fileNotice_ = std::move(notice); }
     // While `window` is active: Ctrl+M opens the monitor, Ctrl+T the trend and, with a
     // `finder`, Ctrl+F the find window.
     void addShortcutsTo(QWidget& window);
@@ -38,6 +40,7 @@ private:
     std::unique_ptr<TrafficMonitorWindow> monitor_;
     std::unique_ptr<TrendWindow> trend_;
     std::unique_ptr<FindInstrumentWindow> find_;
+    FileNotice fileNotice_;
 };
 
 } // namespace tirno

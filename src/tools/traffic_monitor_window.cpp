@@ -157,7 +157,9 @@ bool TrafficMonitorWindow::saveTo(const QString& path, QString& error) const {
     }
     out << "counts: " << countsText() << '\n';
     out.flush();
-    if (file.error() != QFileDevice::NoError) {
+    // QFile keeps what it was handed until it closes: a full disk shows only then.
+    file.close();
+    if (out.status() != QTextStream::Ok || file.error() != QFileDevice::NoError) {
         error = file.errorString();
         return false;
     }
@@ -178,11 +180,25 @@ void TrafficMonitorWindow::saveAs() {
     if (path.isEmpty()) {
         return;
     }
+    saveAndTell(path);
+}
+
+bool TrafficMonitorWindow::saveAndTell(const QString& path) {
     QString error;
-    if (!saveTo(path, error)) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("Cannot save to %1: %2").arg(path, error));
+    if (saveTo(path, error)) {
+        return true;
     }
+    const QString text =
+        QStringLiteral("the traffic monitor could not save to %1: %2").arg(path, error);
+    // open(), not exec(): the box blocks this window alone and runs no event loop of its own.
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("monitorSaveFailed"));
+    box->open();
+    if (fileNotice_) {
+        fileNotice_(text);
+    }
+    return false;
 }
 
 } // namespace tirno

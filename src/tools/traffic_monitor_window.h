@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/appended_file.h"
 #include "monitor_row.h"
 #include "traffic_ring_model.h"
 
@@ -31,8 +32,14 @@ public:
     void observe(const TrafficEvent& event) override;
 
     // Writes the rows shown, one tab-separated line each, then the counts; false with the
-    // reason in `error` when the file cannot be written.
+    // reason in `error` when the file cannot be written, also when only its end could not be.
     bool saveTo(const QString& path, QString& error) const;
+    // What "Save..." does once a file is chosen: saves, and when that fails says so in a box
+    // on this window that returns at once and leaves the panel running, and to the notice.
+    // True when saved.
+    bool saveAndTell(const QString& path);
+    // Where a failed save is told besides this window (standard error and the trace).
+    void setFileNotice(FileNotice notice) { fileNotice_ = std::move(notice); }
 
     std::uint64_t count(MonitorVerdict verdict) const {
         return counts_[static_cast<std::size_t>(verdict)];
@@ -62,6 +69,7 @@ private:
     QPushButton* pause_;
     QLabel* countsLabel_;
     QLabel* lineLabel_;
+    FileNotice fileNotice_;
 };
 
 } // namespace tirno

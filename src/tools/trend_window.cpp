@@ -1,12 +1,16 @@
 #include "trend_window.h"
 
+#include "reading_statistics.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeAxis>
+#include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -15,6 +19,9 @@ namespace tirno {
 namespace {
 
 constexpr qint64 MinuteMs = 60 * 1000;
+constexpr qint64 SecondMs = 1000;
+// As far back as the history reaches.
+constexpr int LongestStatisticsSeconds = TrendHistory::LongestSpanMs / SecondMs;
 
 // The axis range of `points`' values, widened when they are all one value.
 std::pair<double, double> rangeOf(const std::vector<QPointF>& points) {
@@ -25,13 +32,30 @@ std::pair<double, double> rangeOf(const std::vector<QPointF>& points) {
     return {low->y() - margin, high->y() + margin};
 }
 
+// "显示值: mean 1234.52, sd 0.04, min 1234.4, max 1234.6 (100 points)", in the line's own
+// precision: the display counts tenths, AD_TOTO whole counts.
+QString statisticsText(const QString& line, const std::vector<double>& values, int decimals) {
+    const ReadingStatistics s = statisticsOf(values);
+    if (s.count == 0) {
+        return QStringLiteral("%1: no reply in the span").arg(line);
+    }
+    return QStringLiteral("%1: mean %2, sd %3, min %4, max %5 (%6 points)")
+        .arg(line, QString::number(s.mean, 'f', decimals + 1),
+             QString::number(s.standardDeviation, 'f', decimals + 1),
+             QString::number(s.minimum, 'f', decimals), QString::number(s.maximum, 'f', decimals))
+        .arg(s.count);
+}
+
 } // namespace
 
 TrendWindow::TrendWindow(QWidget* parent)
     : QWidget(parent), span_(new QComboBox(this)), lastReplyLabel_(new QLabel(this)),
       status_(new QLabel(this)), chart_(new QChart), chartView_(new QChartView(chart_, this)),
       display_(new QLineSeries), adToto_(new QLineSeries), timeAxis_(new QDateTimeAxis),
-      displayAxis_(new QValueAxis), adTotoAxis_(new QValueAxis) {
+      displayAxis_(new QValueAxis), adTotoAxis_(new QValueAxis),
+      statisticsSeconds_(new QSpinBox(this)), displayStatistics_(new QLabel(this)),
+      adTotoStatistics_(new QLabel(this)), settledThreshold_(new QDoubleSpinBox(this)),
+      settledSeconds_(new QSpinBox(this)), settledLabel_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("TIRNO trend"));
     // The panel's window decides when the program ends; this one only closes itself.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -70,9 +94,16 @@ TrendWindow::TrendWindow(QWidget* parent)
     top->addWidget(lastReplyLabel_);
     top->addStretch();
     top->addWidget(status_);
+    auto* statistics = new QHBoxLayout;
+    buildStatisticsRow(*statistics);
+    auto* settled = new QHBoxLayout;
+    buildSettledRow(*settled);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(chartView_);
+    layout->addLayout(statistics);
+    layout->addLayout(settled);
+    restartSettledWatch();
 
     connect(span_, &QComboBox::currentIndexChanged, this, &TrendWindow::replot);
     replotTimer_.setInterval(ReplotIntervalMs);
@@ -81,6 +112,92 @@ TrendWindow::TrendWindow(QWidget* parent)
             replot();
         }
     });
+}
+
+void TrendWindow::buildStatisticsRow(QHBoxLayout& row) {
+    statisticsSeconds_->setObjectName(QStringLiteral("trendStatisticsSeconds"));
+    statisticsSeconds_->setRange(1, LongestStatisticsSeconds);
+    statisticsSeconds_->setSuffix(QStringLiteral(" s"));
+    statisticsSeconds_->setValue(DefaultStatisticsSeconds);
+    displayStatistics_->setObjectName(QStringLiteral("trendDisplayStatistics"));
+    adTotoStatistics_->setObjectName(QStringLiteral("trendAdTotoStatistics"));
+    row.addWidget(new QLabel(QStringLiteral("Over the last"), this));
+    row.addWidget(statisticsSeconds_);
+    auto* lines = new QVBoxLayout;
+    lines->addWidget(displayStatistics_);
+    lines->addWidget(adTotoStatistics_);
+    row.addLayout(lines);
+    row.addStretch();
+    connect(statisticsSeconds_, &QSpinBox::valueChanged, this, [this] {
+        restartSettledWatch();
+        showStatistics();
+    });
+}
+
+void TrendWindow::buildSettledRow(QHBoxLayout& row) {
+    settledThreshold_->setObjectName(QStringLiteral("trendSettledThreshold"));
+    settledThreshold_->setDecimals(2);
+    settledThreshold_->setRange(0.01, 1'000'000.0);
+    settledThreshold_->setValue(DefaultSettledThreshold);
+    settledSeconds_->setObjectName(QStringLiteral("trendSettledSeconds"));
+    settledSeconds_->setRange(0, LongestStatisticsSeconds);
+    settledSeconds_->setSuffix(QStringLiteral(" s"));
+    settledSeconds_->setValue(DefaultSettledSeconds);
+    settledLabel_->setObjectName(QStringLiteral("trendSettled"));
+    row.addWidget(new QLabel(QStringLiteral("Settled when the sd of 显示值 stays below"), this));
+    row.addWidget(settledThreshold_);
+    row.addWidget(new QLabel(QStringLiteral("for"), this));
+    row.addWidget(settledSeconds_);
+    row.addWidget(settledLabel_);
+    row.addStretch();
+    connect(settledThreshold_, &QDoubleSpinBox::valueChanged, this,
+            &TrendWindow::restartSettledWatch);
+    connect(settledSeconds_, &QSpinBox::valueChanged, this, &TrendWindow::restartSettledWatch);
+}
+
+void TrendWindow::restartSettledWatch() {
+    const SettledCriterion criterion{statisticsSeconds_->value() * SecondMs,
+                                     settledThreshold_->value(),
+                                     settledSeconds_->value() * SecondMs};
+    settled_.restart(criterion);
+    if (!paused_) {
+        for (const TrendPoint& point : history_.within(criterion.spanMs + criterion.holdMs)) {
+            settled_.add(point.msecsSinceEpoch, point.displayValue);
+        }
+    }
+    showSettled();
+}
+
+void TrendWindow::showSettled() {
+    QString text;
+    if (paused_) {
+        text = QStringLiteral("paused");
+    } else if (!settled_.standardDeviation()) {
+        text = QStringLiteral("not judged yet: too few readings");
+    } else if (settled_.settled()) {
+        text = QStringLiteral("settled");
+    } else if (settled_.belowSince()) {
+        text = QStringLiteral("settling");
+    } else {
+        text = QStringLiteral("not settled");
+    }
+    if (text != settledLabel_->text()) {
+        settledLabel_->setText(text);
+        settledLabel_->setStyleSheet(settled_.settled() && !paused_
+                                         ? QStringLiteral("color: #007000; font-weight: bold")
+                                         : QString());
+    }
+}
+
+void TrendWindow::showStatistics() {
+    std::vector<double> display;
+    std::vector<double> adToto;
+    for (const TrendPoint& point : history_.within(statisticsSeconds_->value() * SecondMs)) {
+        display.push_back(point.displayValue);
+        adToto.push_back(point.adToto);
+    }
+    displayStatistics_->setText(statisticsText(QStringLiteral("显示值"), display, 1));
+    adTotoStatistics_->setText(statisticsText(QStringLiteral("AD_TOTO"), adToto, 0));
 }
 
 qint64 TrendWindow::spanMs() const {
@@ -92,19 +209,26 @@ void TrendWindow::observe(const TrafficEvent& event) {
     case TrafficKind::PortLost:
         paused_ = true;
         status_->setText(QStringLiteral("paused: port lost"));
+        settled_.restart();
+        showSettled();
         break;
     case TrafficKind::Opened:
         paused_ = false;
         status_->clear();
+        showSettled();
         break;
     case TrafficKind::Received:
         if (event.verdict.reading && !paused_) {
             const ReadingView& reading = *event.verdict.reading;
             lastReply_ = event.time;
             dirty_ = true;
-            history_.add({event.time.toMSecsSinceEpoch(),
-                          static_cast<double>(reading.DisplayValue) / 10.0,
-                          static_cast<double>(reading.AD_TOTO)});
+            const TrendPoint point{event.time.toMSecsSinceEpoch(),
+                                   static_cast<double>(reading.DisplayValue) / 10.0,
+                                   static_cast<double>(reading.AD_TOTO)};
+            if (history_.add(point)) {
+                settled_.add(point.msecsSinceEpoch, point.displayValue);
+                showSettled();
+            }
         }
         break;
     default:
@@ -114,6 +238,7 @@ void TrendWindow::observe(const TrafficEvent& event) {
 
 void TrendWindow::replot() {
     dirty_ = false;
+    showStatistics();
     const std::vector<TrendPoint> shown = history_.within(spanMs());
     if (shown.empty()) {
         display_->clear();

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/port_commands.h"
 #include "link/port_assignments.h"
+#include "link/pseudo_terminal.h"
 
 #include <QFile>
 #include <QProcess>
@@ -9,6 +10,7 @@
 
 using tirno::CommandLine;
 using tirno::PortDirectory;
+using tirno::test::PseudoTerminal;
 
 namespace {
 
@@ -39,9 +41,12 @@ struct ProgramRun {
     QString err;
 };
 
-// The real tirno with its configuration directory in `configHome`.
-ProgramRun runTirno(const QString& configHome, const QStringList& arguments) {
+// The real tirno with its configuration directory in `configHome`, started in
+// `workingDirectory` when one is given.
+ProgramRun runTirno(const QString& configHome, const QStringList& arguments,
+                    const QString& workingDirectory = {}) {
     QProcess program;
+    program.setWorkingDirectory(workingDirectory);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     program.setProcessEnvironment(environment);
@@ -66,6 +71,11 @@ private slots:
     void editsOneEntry();
     void assignWritesTheFileThatStartUpReads();
     void assignStoresTheStableLink();
+    void assignStoresAnAbsolutePath();
+    void assignRefusesWhatCannotBeASerialPort_data();
+    void assignRefusesWhatCannotBeASerialPort();
+    void unassignOfAnEntryWithoutAssignmentSaysSo();
+    void listPortsShowsEveryAssignedEntry();
     void malformedLinesAreReportedAndSkipped();
     void anUnreadableFileIsReportedOnce();
 };
@@ -142,50 +152,170 @@ void PortAssignmentsTest::assignWritesTheFileThatStartUpReads() {
     QTemporaryDir configHome;
     QVERIFY(configHome.isValid());
     const QString file = configHome.filePath(QStringLiteral("tirno/ports.conf"));
+    const PseudoTerminal first, second, third;
+    QVERIFY(first.isValid() && second.isValid() && third.isValid());
 
-    const ProgramRun first =
-        runTirno(configHome.path(), {QStringLiteral("--assign"), QStringLiteral("2=/dev/ttyUSB9"),
-                                     QStringLiteral("--assign"), QStringLiteral("5=/dev/ttyS0")});
-    QCOMPARE(first.exitCode, 0);
-    QCOMPARE(first.err, QString());
-    QVERIFY2(first.out.startsWith(QStringLiteral("COM2=/dev/ttyUSB9 (not present now) stored in "
-                                                 "%1\nCOM5=/dev/ttyS0")
-                                      .arg(file)),
-             qPrintable(first.out));
+    const ProgramRun assigned = runTirno(
+        configHome.path(), {QStringLiteral("--assign"), QStringLiteral("2=") + first.slavePath(),
+                            QStringLiteral("--assign"), QStringLiteral("5=") + second.slavePath()});
+    QCOMPARE(assigned.exitCode, 0);
+    QCOMPARE(assigned.err, QString());
+    QCOMPARE(assigned.out, QStringLiteral("COM2=%1 stored in %3\nCOM5=%2 stored in %3\n")
+                               .arg(first.slavePath(), second.slavePath(), file));
 
-    const ProgramRun second =
-        runTirno(configHome.path(), {QStringLiteral("--assign"), QStringLiteral("3=/dev/ttyACM0"),
-                                     QStringLiteral("--unassign"), QStringLiteral("5")});
-    QCOMPARE(second.exitCode, 0);
-    QVERIFY2(second.out.endsWith(QStringLiteral("COM5 unassigned in %1\n").arg(file)),
-             qPrintable(second.out));
+    const ProgramRun changed = runTirno(
+        configHome.path(), {QStringLiteral("--assign"), QStringLiteral("3=") + third.slavePath(),
+                            QStringLiteral("--unassign"), QStringLiteral("5")});
+    QCOMPARE(changed.exitCode, 0);
+    QVERIFY2(changed.out.endsWith(QStringLiteral("COM5 unassigned in %1\n").arg(file)),
+             qPrintable(changed.out));
     QCOMPARE(describe(tirno::parsePortAssignments(readAll(file)).devices),
-             QStringLiteral("2=/dev/ttyUSB9 3=/dev/ttyACM0"));
+             QStringLiteral("2=%1 3=%2").arg(first.slavePath(), third.slavePath()));
 
     CommandLine options;
     options.comMappings = {{3, QStringLiteral("/tmp/tirno-a")}};
     const PortDirectory ports = tirno::startupPortDirectory(options, file);
     QCOMPARE(ports.deviceFor(1), PortDirectory().deviceFor(1));
-    QCOMPARE(ports.deviceFor(2), QStringLiteral("/dev/ttyUSB9"));
+    QCOMPARE(ports.deviceFor(2), first.slavePath());
     QCOMPARE(ports.deviceFor(3), QStringLiteral("/tmp/tirno-a")); // --com wins for this run
     QCOMPARE(ports.deviceFor(5), PortDirectory().deviceFor(5));
 }
 
+// A pseudo-terminal stands in for the adapter; the by-id directory is one of the test's own.
 void PortAssignmentsTest::assignStoresTheStableLink() {
     QTemporaryDir root;
     QVERIFY(root.isValid());
-    const QString device = root.filePath(QStringLiteral("ttyUSB0"));
-    QVERIFY(writeAll(device, {}));
+    const PseudoTerminal adapter;
+    QVERIFY(adapter.isValid());
     QVERIFY(QDir(root.path()).mkdir(QStringLiteral("by-id")));
     const QString link = root.filePath(QStringLiteral("by-id/usb-FTDI_A50285BI-port0"));
-    QVERIFY(QFile::link(device, link));
+    QVERIFY(QFile::link(adapter.slavePath(), link));
+    const QString other = root.filePath(QStringLiteral("adapter"));
+    QVERIFY(QFile::link(adapter.slavePath(), other));
     const QString file = root.filePath(QStringLiteral("config/tirno/ports.conf"));
 
     CommandLine options;
-    options.assignments = {{1, device}, {2, link}, {3, root.filePath(QStringLiteral("ttyS0"))}};
+    options.assignments = {{1, adapter.slavePath()}, {2, link}, {3, other}};
     QCOMPARE(tirno::runPortCommands(options, file, root.filePath(QStringLiteral("by-id"))), 0);
     QCOMPARE(describe(tirno::parsePortAssignments(readAll(file)).devices),
-             QStringLiteral("1=%1 2=%1 3=%2").arg(link, root.filePath(QStringLiteral("ttyS0"))));
+             QStringLiteral("1=%1 2=%1 3=%1").arg(link));
+}
+
+// The file is read wherever the panel is started from.
+void PortAssignmentsTest::assignStoresAnAbsolutePath() {
+    QTemporaryDir configHome;
+    QVERIFY(configHome.isValid());
+    const PseudoTerminal adapter;
+    QVERIFY(adapter.isValid());
+    QVERIFY(QDir(configHome.path()).mkdir(QStringLiteral("links")));
+    QVERIFY(QFile::link(adapter.slavePath(), configHome.filePath(QStringLiteral("links/sim"))));
+    const QString file = configHome.filePath(QStringLiteral("tirno/ports.conf"));
+
+    const ProgramRun run =
+        runTirno(configHome.path(), {QStringLiteral("--assign"), QStringLiteral("1=links/sim")},
+                 configHome.path());
+    QCOMPARE(run.exitCode, 0);
+    const QString absolute = configHome.filePath(QStringLiteral("links/sim"));
+    QCOMPARE(
+        run.out,
+        QStringLiteral("COM1=%1 (now %2) stored in %3\n").arg(absolute, adapter.slavePath(), file));
+    QCOMPARE(describe(tirno::parsePortAssignments(readAll(file)).devices),
+             QStringLiteral("1=") + absolute);
+}
+
+void PortAssignmentsTest::assignRefusesWhatCannotBeASerialPort_data() {
+    QTest::addColumn<QString>("device"); // %1 is a directory of the test's own
+    QTest::addColumn<QString>("reason"); // after "tirno: --assign 1=DEVICE: "
+    QTest::newRow("a directory") << "%1"
+                                 << "%1 is not a serial port: it is a directory";
+    QTest::newRow("a regular file") << "%1/file"
+                                    << "%1/file is not a serial port: it is a regular file";
+    QTest::newRow("/dev/null") << "/dev/null"
+                               << "/dev/null is not a serial port: it is a device without "
+                                  "line settings";
+    QTest::newRow("a link to /dev/null") << "%1/null-link"
+                                         << "%1/null-link is not a serial port: it is a device "
+                                            "without line settings";
+    QTest::newRow("a missing path") << "%1/ttyUSB9"
+                                    << "%1/ttyUSB9 does not exist (plug the "
+                                       "adapter in first; tirno --list-ports "
+                                       "shows the serial ports found)";
+    QTest::newRow("a link to nothing") << "%1/by-id-gone"
+                                       << "%1/by-id-gone does not exist";
+}
+
+// Nothing is stored, not even the good assignment given beside the bad one.
+void PortAssignmentsTest::assignRefusesWhatCannotBeASerialPort() {
+    QFETCH(QString, device);
+    QFETCH(QString, reason);
+    QTemporaryDir configHome;
+    QVERIFY(configHome.isValid());
+    QVERIFY(writeAll(configHome.filePath(QStringLiteral("file")), "COM1=/dev/ttyUSB0\n"));
+    QVERIFY(
+        QFile::link(QStringLiteral("/dev/null"), configHome.filePath(QStringLiteral("null-link"))));
+    QVERIFY(QFile::link(configHome.filePath(QStringLiteral("gone")),
+                        configHome.filePath(QStringLiteral("by-id-gone"))));
+    const PseudoTerminal adapter;
+    QVERIFY(adapter.isValid());
+    device.replace(QStringLiteral("%1"), configHome.path());
+    reason.replace(QStringLiteral("%1"), configHome.path());
+
+    const ProgramRun run = runTirno(
+        configHome.path(), {QStringLiteral("--assign"), QStringLiteral("2=") + adapter.slavePath(),
+                            QStringLiteral("--assign"), QStringLiteral("1=") + device});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("tirno: --assign 1=%1: %2").arg(device, reason)),
+             qPrintable(run.err));
+    QVERIFY(!QFile::exists(configHome.filePath(QStringLiteral("tirno/ports.conf"))));
+}
+
+void PortAssignmentsTest::unassignOfAnEntryWithoutAssignmentSaysSo() {
+    QTemporaryDir configHome;
+    QVERIFY(configHome.isValid());
+    QVERIFY(QDir(configHome.path()).mkdir(QStringLiteral("tirno")));
+    const QString file = configHome.filePath(QStringLiteral("tirno/ports.conf"));
+    const QByteArray text = "# mine\nCOM1=/dev/ttyUSB0\n";
+    QVERIFY(writeAll(file, text));
+
+    const ProgramRun run =
+        runTirno(configHome.path(), {QStringLiteral("--unassign"), QStringLiteral("2"),
+                                     QStringLiteral("--unassign"), QStringLiteral("1")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("COM2 has no assignment in %1: nothing removed\n"
+                                     "COM1 unassigned in %1\n")
+                          .arg(file));
+    QCOMPARE(readAll(file), QStringLiteral("# mine\n"));
+}
+
+// Pseudo-terminals and links are no ports the system lists, yet an entry may open them.
+void PortAssignmentsTest::listPortsShowsEveryAssignedEntry() {
+    QTemporaryDir configHome;
+    QVERIFY(configHome.isValid());
+    const PseudoTerminal sim, adapter;
+    QVERIFY(sim.isValid() && adapter.isValid());
+    const QString link = configHome.filePath(QStringLiteral("tirno-a"));
+    QVERIFY(QFile::link(sim.slavePath(), link));
+    QVERIFY(QDir(configHome.path()).mkdir(QStringLiteral("tirno")));
+    const QString file = configHome.filePath(QStringLiteral("tirno/ports.conf"));
+    QVERIFY(writeAll(file, QStringLiteral("COM2=%1\nCOM3=%2\nCOM6=/dev/ttyUSB9\n")
+                               .arg(adapter.slavePath(), link)
+                               .toUtf8()));
+
+    const ProgramRun run =
+        runTirno(configHome.path(), {QStringLiteral("--list-ports"), QStringLiteral("--com"),
+                                     QStringLiteral("4=") + sim.slavePath()});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QString());
+    QVERIFY2(run.out.endsWith(QStringLiteral("Assigned in %1:\n"
+                                             "  COM2=%2\n"
+                                             "  COM3=%3 (now %4)\n"
+                                             "  COM6=/dev/ttyUSB9 (not present now)\n"
+                                             "For this run (--com):\n"
+                                             "  COM4=%4\n")
+                                  .arg(file, adapter.slavePath(), link, sim.slavePath())),
+             qPrintable(run.out));
 }
 
 void PortAssignmentsTest::malformedLinesAreReportedAndSkipped() {
@@ -228,10 +358,13 @@ void PortAssignmentsTest::anUnreadableFileIsReportedOnce() {
              qPrintable(complaints.first()));
     QCOMPARE(ports.deviceFor(1), PortDirectory().deviceFor(1));
 
+    const PseudoTerminal adapter;
+    QVERIFY(adapter.isValid());
     const ProgramRun assign =
-        runTirno(configHome.path(), {QStringLiteral("--assign"), QStringLiteral("1=/dev/ttyUSB0")});
+        runTirno(configHome.path(),
+                 {QStringLiteral("--assign"), QStringLiteral("1=") + adapter.slavePath()});
     QCOMPARE(assign.exitCode, 1);
-    QVERIFY2(assign.err.startsWith(QStringLiteral("tirno: cannot write %1: ").arg(file)),
+    QVERIFY2(assign.err.startsWith(QStringLiteral("tirno: cannot read %1: ").arg(file)),
              qPrintable(assign.err));
     QCOMPARE(assign.err.count(QLatin1Char('\n')), 1);
 }

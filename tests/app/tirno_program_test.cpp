@@ -1,3 +1,4 @@
+#include "link/pseudo_terminal.h"
 #include "link/serial_lock_file.h"
 
 #include <QFile>
@@ -5,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -43,6 +46,12 @@ QProcessEnvironment withoutDisplay() {
     return environment;
 }
 
+QProcessEnvironment offscreen() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
 } // namespace
 
 class TirnoProgramTest : public QObject {
@@ -53,9 +62,12 @@ private slots:
     void withoutADisplayItSaysSoInOneLine();
     void portCommandsNeedNoDisplay();
     void theTraceFileIsAppendedLineByLine();
-    void endedBySigtermItLeavesNoLockBehind();
-    void badTraceFileAndEchoModeAreRefusedAtStart_data();
-    void badTraceFileAndEchoModeAreRefusedAtStart();
+    void endedBySigtermItLeavesNoLockBehindAndTracesItsClose();
+    void aTraceFileThatCannotBeWrittenIsRefusedAtStart_data();
+    void aTraceFileThatCannotBeWrittenIsRefusedAtStart();
+    void aTraceFileThatFillsTheDiskSaysSoOnceAndWritesAgain();
+    void everyUsageErrorIsOneLineNamingWhatWasTyped_data();
+    void everyUsageErrorIsOneLineNamingWhatWasTyped();
 };
 
 void TirnoProgramTest::helpNamesTheProgram() {
@@ -111,18 +123,23 @@ void TirnoProgramTest::portCommandsNeedNoDisplay() {
     QVERIFY(configHome.isValid());
     QProcessEnvironment environment = withoutDisplay();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
-    const ProgramRun assign =
-        runTirno(environment, {QStringLiteral("--assign"), QStringLiteral("4=/dev/ttyS0")});
+    const tirno::test::PseudoTerminal adapter;
+    QVERIFY(adapter.isValid());
+    const ProgramRun assign = runTirno(
+        environment, {QStringLiteral("--assign"), QStringLiteral("4=") + adapter.slavePath()});
     QVERIFY(assign.exitedNormally);
     QCOMPARE(assign.exitCode, 0);
-    QVERIFY2(assign.out.startsWith(QStringLiteral("COM4=/dev/ttyS0")), qPrintable(assign.out));
+    QVERIFY2(assign.out.startsWith(QStringLiteral("COM4=") + adapter.slavePath()),
+             qPrintable(assign.out));
 
     const ProgramRun run = runTirno(environment, {QStringLiteral("--list-ports")});
     QVERIFY(run.exitedNormally);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QString());
     QVERIFY2(run.out.startsWith(QStringLiteral("/dev/")) ||
-                 run.out == QStringLiteral("No serial ports found.\n"),
+                 run.out.startsWith(QStringLiteral("No serial ports found.\n")),
+             qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("\n  COM4=%1\n").arg(adapter.slavePath())),
              qPrintable(run.out));
 }
 
@@ -162,27 +179,26 @@ void TirnoProgramTest::theTraceFileIsAppendedLineByLine() {
 }
 
 // A logout or a killed terminal ends the panel as closing its window does: the port is
-// closed and QSerialPort's lock file goes with it, so the next user of the device is not
-// turned away by a stale lock.
-void TirnoProgramTest::endedBySigtermItLeavesNoLockBehind() {
+// closed, its CLOSE line ends the trace, and QSerialPort's lock file goes with it, so the
+// next user of the device is not turned away by a stale lock.
+void TirnoProgramTest::endedBySigtermItLeavesNoLockBehindAndTracesItsClose() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString tracePath = dir.filePath(QStringLiteral("trace.txt"));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const auto readTrace = [&] {
+        QFile trace(tracePath);
+        return trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
+    };
     QProcess panel;
-    panel.setProcessEnvironment(environment);
+    panel.setProcessEnvironment(offscreen());
     panel.start(QStringLiteral(TIRNO_PROGRAM),
                 {QStringLiteral("--demo"), QStringLiteral("--trace-file"), tracePath});
     QVERIFY(panel.waitForStarted(ProgramMs));
     QString device;
     QVERIFY(QTest::qWaitFor(
         [&] {
-            QFile trace(tracePath);
-            const QString text =
-                trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
-            const auto opened = QRegularExpression(QStringLiteral(" OPEN (\\S+) ")).match(text);
-            device = opened.captured(1);
+            const QString text = readTrace();
+            device = QRegularExpression(QStringLiteral(" OPEN (\\S+) ")).match(text).captured(1);
             return text.contains(QStringLiteral(" accepted"));
         },
         10000));
@@ -193,26 +209,131 @@ void TirnoProgramTest::endedBySigtermItLeavesNoLockBehind() {
     QCOMPARE(panel.exitStatus(), QProcess::NormalExit);
     QCOMPARE(panel.exitCode(), 0);
     QVERIFY2(!QFile::exists(lockFile), qPrintable(lockFile));
+    const QString trace = readTrace();
+    QVERIFY2(trace.endsWith(QStringLiteral(" CLOSE %1\n").arg(device)),
+             qPrintable(trace.right(200)));
 }
 
-void TirnoProgramTest::badTraceFileAndEchoModeAreRefusedAtStart_data() {
+void TirnoProgramTest::aTraceFileThatCannotBeWrittenIsRefusedAtStart_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("said");
-    QTest::newRow("a trace file in no directory")
-        << QStringList{"--trace-file", "/nonexistent-dir/trace.txt"} << "--trace-file";
-    QTest::newRow("an echo mode that is none") << QStringList{"--echo", "maybe"} << "--echo";
+    QTest::newRow("in no directory")
+        << QStringList{"--trace-file", "/nonexistent-dir/trace.txt"}
+        << "tirno: --trace-file: cannot open /nonexistent-dir/trace.txt: ";
+    QTest::newRow("an empty name")
+        << QStringList{"--trace-file="} << "tirno: --trace-file: the file name is empty";
+    QTest::newRow("a directory") << QStringList{"--trace-file", "/tmp"}
+                                 << "tirno: --trace-file: /tmp is a directory";
 }
 
-void TirnoProgramTest::badTraceFileAndEchoModeAreRefusedAtStart() {
+void TirnoProgramTest::aTraceFileThatCannotBeWrittenIsRefusedAtStart() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, said);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const ProgramRun run = runTirno(environment, arguments);
+    const ProgramRun run = runTirno(offscreen(), arguments);
     QVERIFY(run.exitedNormally);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err.count('\n'), 1);
-    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    QVERIFY2(run.err.startsWith(said), qPrintable(run.err));
+}
+
+// The disk fills while the trace is written (a file size limit stands in for it), then
+// room is made: told once on standard error and in the trace on standard error, polling goes
+// on meanwhile, and the first line written again is told too.
+void TirnoProgramTest::aTraceFileThatFillsTheDiskSaysSoOnceAndWritesAgain() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("trace.txt"));
+    QProcess panel;
+    panel.setProcessEnvironment(offscreen());
+    panel.setChildProcessModifier([] {
+        // A few polls and their replies fit.
+        const rlimit limit{2000, 2000};
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    panel.start(QStringLiteral(TIRNO_PROGRAM), {QStringLiteral("--demo"), QStringLiteral("--trace"),
+                                                QStringLiteral("--trace-file"), path});
+    QVERIFY(panel.waitForStarted(ProgramMs));
+    QString err;
+    const auto errSoFar = [&] {
+        err += QString::fromLocal8Bit(panel.readAllStandardError());
+        return err;
+    };
+    const QString failed =
+        QStringLiteral("tirno: the trace file %1 cannot be written: File too large; ").arg(path);
+    QVERIFY(QTest::qWaitFor([&] { return errSoFar().contains(failed); }, ProgramMs));
+    const qsizetype acceptedBefore = err.count(QStringLiteral(" accepted\n"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return errSoFar().count(QStringLiteral(" accepted\n")) >= acceptedBefore + 2; },
+        ProgramMs));
+    QCOMPARE(err.count(failed), 1);
+    QVERIFY2(err.contains(QStringLiteral(" FILE the trace file %1 cannot be written: ").arg(path)),
+             qPrintable(err));
+
+    QVERIFY(QFile::resize(path, 0));
+    const QString again = QStringLiteral("tirno: the trace file %1 is written again; ").arg(path);
+    QVERIFY(QTest::qWaitFor([&] { return errSoFar().contains(again); }, ProgramMs));
+    panel.terminate();
+    QVERIFY(panel.waitForFinished(ProgramMs));
+    errSoFar();
+    QCOMPARE(err.count(failed), 1);
+    QCOMPARE(err.count(again), 1);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    // The file itself says where its gap was, and every line in it is whole.
+    QVERIFY2(
+        written.contains(QStringLiteral(" FILE the trace file %1 is written again; ").arg(path)),
+        qPrintable(written));
+    for (const QString& line : written.split('\n', Qt::SkipEmptyParts)) {
+        QVERIFY2(
+            QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} [A-Z])"))
+                .match(line)
+                .hasMatch(),
+            qPrintable(line));
+    }
+}
+
+void TirnoProgramTest::everyUsageErrorIsOneLineNamingWhatWasTyped_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said"); // the first line, without "tirno: "
+    QTest::newRow("an argument that is no option")
+        << QStringList{"foo"} << "unexpected argument 'foo'";
+    QTest::newRow("--version and a stray argument")
+        << QStringList{"--version", "extra"} << "unexpected argument 'extra'";
+    QTest::newRow("an argument after --")
+        << QStringList{"--", "foo"} << "unexpected argument 'foo'";
+    QTest::newRow("an unknown long option") << QStringList{"--bogus"} << "unknown option '--bogus'";
+    QTest::newRow("--help and an unknown option")
+        << QStringList{"--help", "--bogus=1"} << "unknown option '--bogus'";
+    QTest::newRow("an unknown short option") << QStringList{"-x"} << "unknown option '-x'";
+    QTest::newRow("a long option with one dash")
+        << QStringList{"-demo"} << "unknown option '-demo'";
+    QTest::newRow("an option without its value")
+        << QStringList{"--demo", "--com"} << "option '--com' needs a value: N=DEVICE";
+    QTest::newRow("a value for an option that takes none")
+        << QStringList{"--demo=yes"} << "option '--demo' takes no value";
+    QTest::newRow("a --com entry out of range")
+        << QStringList{"--com", "7=/dev/ttyUSB0"}
+        << "--com expects N=DEVICE with N from 1 to 6, not '7=/dev/ttyUSB0'";
+    QTest::newRow("an --assign without a device")
+        << QStringList{"--assign=1"}
+        << "--assign expects N=DEVICE with N from 1 to 6, not '1' (--unassign N removes one)";
+    QTest::newRow("an --unassign of no entry")
+        << QStringList{"--unassign", "0"} << "--unassign expects N from 1 to 6, not '0'";
+    QTest::newRow("an echo mode that is none")
+        << QStringList{"--echo", "maybe"} << "--echo expects auto, on or off, not 'maybe'";
+}
+
+// Nothing starts: no window, no port, no file written.
+void TirnoProgramTest::everyUsageErrorIsOneLineNamingWhatWasTyped() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+    const ProgramRun run = runTirno(withoutDisplay(), arguments);
+    QVERIFY(run.exitedNormally);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.out, QString());
+    QCOMPARE(run.err, QStringLiteral("tirno: %1\nTry 'tirno --help'.\n").arg(said));
 }
 
 QTEST_GUILESS_MAIN(TirnoProgramTest)

@@ -77,7 +77,8 @@ private slots:
     }
 
     // An instrument that never answers leaves every poll's echo expected; only the newest
-    // are kept, so a long silence costs no memory.
+    // are kept, so a long silence costs no memory: of a hundred echoes arriving afterwards,
+    // exactly the expected ones are dropped and the rest handed on.
     void expectationsStayBounded() {
         EchoCanceller canceller;
         const auto poll = fromHex("FF 03 00 14 00 32 91 C5");
@@ -90,8 +91,8 @@ private slots:
             all.insert(all.end(), poll.begin(), poll.end());
         }
         const auto kept = canceller.filter(all, echoes);
-        QVERIFY(echoes.size() < 100);
-        QCOMPARE(kept.size(), (100 - echoes.size()) * poll.size());
+        QCOMPARE(echoes.size(), EchoCanceller::MostExpected);
+        QCOMPARE(kept.size(), (100 - EchoCanceller::MostExpected) * poll.size());
     }
 };
 

@@ -98,32 +98,48 @@ private slots:
                             int detail, int changes) {
             QTest::newRow(name) << script << int(state) << detail << changes;
         };
+        // A failed poll makes a verdict only with two more before it.
+        const QStringList twoSilent{"poll 1", "no reply", "poll 1", "no reply"};
         row("no poll ended yet: no verdict", {"opened", "poll 1"}, LineState::Unknown, 0, 0);
         row("a valid reply from the address polled: answering", {"poll 1", "reply from 1"},
             LineState::Answering, 0, 1);
         row("a reply carrying 1 to a poll of 255: another address", {"poll 255", "reply from 1"},
             LineState::AnotherAddress, 1, 1);
-        row("nothing before the next poll: silent", {"poll 1", "poll 1"}, LineState::Silent, 0, 1);
-        row("nothing, and the panel notes no reply: silent", {"poll 1", "no reply"},
+        row("two polls without a reply are no verdict yet", {"poll 1", "poll 1", "poll 1"},
+            LineState::Unknown, 0, 0);
+        row("nothing before the next poll, three times: silent", repeated({"poll 1"}, 4),
             LineState::Silent, 0, 1);
+        row("nothing, and the panel notes no reply, three times: silent",
+            repeated({"poll 1", "no reply"}, 3), LineState::Silent, 0, 1);
         row("only the own poll came back and was dropped: echo only",
-            {"poll 1", "echo dropped", "no reply"}, LineState::EchoOnly, 0, 1);
+            twoSilent + QStringList{"poll 1", "echo dropped", "no reply"}, LineState::EchoOnly, 0,
+            1);
         row("only the own poll came back, left in the input: echo only",
-            {"poll 1", "own poll left in", "poll 1"}, LineState::EchoOnly, 0, 1);
-        row("the own poll discarded: echo only", {"poll 1", "own poll discarded", "no reply"},
+            twoSilent + QStringList{"poll 1", "own poll left in", "poll 1"}, LineState::EchoOnly, 0,
+            1);
+        row("the own poll discarded: echo only",
+            twoSilent + QStringList{"poll 1", "own poll discarded", "no reply"},
             LineState::EchoOnly, 0, 1);
         row("an echo of a write is no sign of the poll",
-            {"poll 1", "write", "write echo dropped", "no reply"}, LineState::Silent, 0, 1);
-        row("a reply with a bad CRC: garbled", {"poll 1", "reply with a bad CRC", "poll 1"},
-            LineState::Garbled, 0, 1);
-        row("noise discarded: garbled", {"poll 1", "noise discarded", "no reply"},
-            LineState::Garbled, 0, 1);
-        row("a full receive buffer: garbled", {"poll 1", "overflow", "no reply"},
-            LineState::Garbled, 0, 1);
+            twoSilent + QStringList{"poll 1", "write", "write echo dropped", "no reply"},
+            LineState::Silent, 0, 1);
+        row("a reply with a bad CRC: garbled",
+            twoSilent + QStringList{"poll 1", "reply with a bad CRC", "poll 1"}, LineState::Garbled,
+            0, 1);
+        row("noise discarded: garbled",
+            twoSilent + QStringList{"poll 1", "noise discarded", "no reply"}, LineState::Garbled, 0,
+            1);
+        row("a full receive buffer: garbled",
+            twoSilent + QStringList{"poll 1", "overflow", "no reply"}, LineState::Garbled, 0, 1);
+        row("a reply later than the next poll still counts for the line",
+            {"poll 1", "poll 1", "reply with a bad CRC", "poll 1", "poll 1"}, LineState::Garbled, 0,
+            1);
         row("an exception at the head of the input: refused with its code",
-            {"poll 1", "exception ahead of a reply", "poll 1"}, LineState::Refused, 2, 1);
+            twoSilent + QStringList{"poll 1", "exception ahead of a reply", "poll 1"},
+            LineState::Refused, 2, 1);
         row("an exception discarded: refused with its code",
-            {"poll 1", "exception discarded", "no reply"}, LineState::Refused, 2, 1);
+            twoSilent + QStringList{"poll 1", "exception discarded", "no reply"},
+            LineState::Refused, 2, 1);
         row("a valid reply discarded still answers", {"poll 1", "reply discarded"},
             LineState::Answering, 0, 1);
         row("the reply lost behind a write's answer says nothing of the line",
@@ -139,7 +155,7 @@ private slots:
             {"poll 1", "reply from 1", "poll 1", "poll 1", "poll 1", "poll 1"}, LineState::Silent,
             0, 2);
         row("one valid reply after silence answers at once",
-            {"poll 1", "poll 1", "poll 1", "reply from 1"}, LineState::Answering, 0, 2);
+            repeated({"poll 1"}, 4) + QStringList{"reply from 1"}, LineState::Answering, 0, 2);
         row("bytes seen among the last polls outrank nothing",
             {"poll 1", "reply with a bad CRC", "poll 1", "poll 1", "poll 1", "poll 1"},
             LineState::Garbled, 0, 1);
@@ -148,15 +164,15 @@ private slots:
              "poll 1"},
             LineState::Silent, 0, 2);
         row("an exception outranks garbage",
-            {"poll 1", "exception discarded", "poll 1", "noise discarded", "poll 1"},
+            {"poll 1", "exception discarded", "poll 1", "noise discarded", "poll 1", "poll 1"},
             LineState::Refused, 2, 1);
         row("closing the port clears the verdict", {"poll 1", "reply from 1", "closed"},
             LineState::Unknown, 0, 2);
-        row("a lost port clears the verdict", {"poll 1", "no reply", "lost"}, LineState::Unknown, 0,
-            2);
+        row("a lost port clears the verdict", twoSilent + QStringList{"poll 1", "no reply", "lost"},
+            LineState::Unknown, 0, 2);
         row("reopened, the polls before count no more",
             {"poll 1", "reply from 1", "poll 1", "poll 1", "opened", "poll 1", "poll 1"},
-            LineState::Silent, 0, 3);
+            LineState::Unknown, 0, 2);
         row("a steady line changes once in 50 polls", repeated({"poll 1", "reply from 1"}, 50),
             LineState::Answering, 0, 1);
         row("every other reply lost changes once in 50 polls",

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: package_install_test.sh SOURCE_DIR BUILD_DIR VERSION
+# Usage: TIRNO_PACKAGE_INSTALL_TEST=1 package_install_test.sh SOURCE_DIR BUILD_DIR VERSION
 # Builds tirno_VERSION_<arch>.deb with scripts/package.sh in BUILD_DIR, checks it with lintian,
 # installs it with apt-get, checks what it put on the machine and removes it again, together
 # with any package apt-get pulled in for it, so that the machine's packages end as they began.
@@ -12,6 +12,10 @@ installed_packages() {
     dpkg-query -W -f='${db:Status-Abbrev} ${binary:Package}\n' | awk '$1 == "ii" { print $2 }'
 }
 
+# It changes the machine's packages, so it runs only when asked to by name, as
+# scripts/test.sh does; a ctest run by root for anything else leaves the machine alone.
+[ "${TIRNO_PACKAGE_INSTALL_TEST:-}" = 1 ] ||
+    skip "it installs and removes the package on this machine; TIRNO_PACKAGE_INSTALL_TEST=1 runs it"
 [ "$(id -u)" -eq 0 ] || skip "installing the package needs root"
 command -v apt-get >/dev/null && command -v dpkg >/dev/null || skip "no apt-get and dpkg here"
 # One run at a time on this machine, also from two build trees: each compares the machine's

@@ -24,9 +24,9 @@ TEST(InputVerdict, OneVerdictForEveryKindOfInput) {
     const std::vector<Case> cases = {
         {"a libmodbus reply", reply, InputOutcome::Accepted, "accepted"},
         {"a write echo ahead of a reply", echoThenReply, InputOutcome::WrongFunction,
-         "rejected: position 1 holds 06"},
+         "rejected: function code 06"},
         {"an exception reply", fromHex("01 83 02 C0 F1"), InputOutcome::WrongFunction,
-         "rejected: position 1 holds 83"},
+         "rejected: function code 83"},
         {"a reply with its CRC altered", badCrc, InputOutcome::BadCrc, "rejected: CRC"},
         {"a poll request: passes the reply test, too short to decode",
          fromHex("01 03 00 14 00 32 84 1B"), InputOutcome::TooShortToDecode,

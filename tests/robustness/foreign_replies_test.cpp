@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_GT(inputsWhere(trace,
                                               [](const TracedInput& input) {
                                                   return input.verdict ==
-                                                         "rejected: position 1 holds 83";
+                                                         "rejected: function code 83";
                                               }),
                                   0);
                         const int lostBehind =
@@ -143,7 +143,7 @@ TEST(WriteEcho, ReplyBehindTheEchoIsLostThenPollingGoesOn) {
     for (const TracedInput& input : trace.inputs()) {
         if (startsWith(input.bytes, ClearAt255)) {
             EXPECT_FALSE(input.accepted);
-            EXPECT_EQ(input.verdict, "rejected: position 1 holds 06");
+            EXPECT_EQ(input.verdict, "rejected: function code 06");
             EXPECT_EQ(input.bytes.size(), ClearAt255.size() + ReplyLength)
                 << "the echo and the reply behind it make one input";
         }

@@ -69,7 +69,15 @@ protected:
 
     WatchedPanel& panel() { return *panel_; }
     const PanelControls& c() { return panel_->c(); }
-    const QStringList& messages() { return panel_->live().messages.messages; }
+    // The panel's own messages about what was typed. The simulated instrument refuses some
+    // of the values that fit a register (a BAUD code outside 1..5, say), and the panel tells
+    // that too, once the command has ended; those refusals are the instrument's, not the
+    // field's, and come whenever its answer does.
+    QStringList messages() {
+        QStringList own = panel_->live().messages.messages;
+        own.removeIf([](const QString& m) { return m.startsWith(QStringLiteral("仪表拒绝了")); });
+        return own;
+    }
 
     // Clicks "CLEAR" at address 255 and returns the frames sent since the last such click.
     // `thenAtOnce` runs right after the click, before any tick can poll at address 255.
@@ -121,7 +129,7 @@ protected:
 
     void expectRefusal(qsizetype messagesBefore, const QString& caption, int highest) {
         ASSERT_EQ(messages().size(), messagesBefore + 1);
-        const QString& message = messages().back();
+        const QString message = messages().back();
         EXPECT_TRUE(message.contains(caption)) << message.toStdString();
         EXPECT_TRUE(message.contains(QString::number(highest))) << message.toStdString();
     }

@@ -63,7 +63,7 @@ TEST(LineVerdicts, SilentThenGarbledThenAnsweringAreEachSaidOnce) {
     EXPECT_EQ(panel.live().window.windowTitle(), QStringLiteral("TIRNO"));
 
     const QStringList notes = lineNotesIn(panel.traceText());
-    ASSERT_EQ(notes.size(), 3) << notes.join('\n').toStdString();
+    ASSERT_EQ(notes.size(), 3) << panel.traceText().toStdString();
     EXPECT_TRUE(notes[0].startsWith(QLatin1String("LINE silent: nothing comes back")));
     EXPECT_TRUE(notes[1].startsWith(
         QLatin1String("LINE garbled: bytes come back but no valid reply: the speed or parity "

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -33,7 +34,7 @@ const QString NoPermission = QStringLiteral("没有权限打开串口");
 const QString InUse = QStringLiteral("串口被占用");
 const QString BadSettings = QStringLiteral("串口参数无效");
 const QString NothingSelected = QStringLiteral("没有选择串口");
-const QString CannotOpen = QStringLiteral("无法打开串口");
+const QString NotASerialPort = QStringLiteral("不是串口");
 
 void typeInto(QComboBox* box, const QString& text) {
     box->lineEdit()->clear();
@@ -112,9 +113,17 @@ INSTANTIATE_TEST_SUITE_P(
         portText("port_text_blanks", QStringLiteral("   "), NothingSelected),
         portText("port_text_COM9", QStringLiteral("COM9"), NoSuchDevice),
         portText("port_text_lower_case_com1", QStringLiteral("com1"), NoSuchDevice),
-        // Names of things that are no serial device.
-        portText("port_text_dev_null", QStringLiteral("/dev/null"), CannotOpen),
-        portText("port_text_directory", QStringLiteral("/tmp"), CannotOpen),
+        // Names of things that are no serial device, said as such rather than by the
+        // system's "Inappropriate ioctl for device".
+        portText("port_text_dev_null", QStringLiteral("/dev/null"),
+                 NotASerialPort + QStringLiteral(": /dev/null\n(/dev/null is not a serial port: "
+                                                 "it is a device without line settings.")),
+        portText("port_text_dev_null_bare", QStringLiteral("null"),
+                 QStringLiteral("(/dev/null is not a serial port")),
+        portText("port_text_directory", QStringLiteral("/tmp"),
+                 NotASerialPort + QStringLiteral(": /tmp\n(/tmp is not a serial port: it is a "
+                                                 "directory.")),
+
         // Too long for any device name; QSerialPort cannot even name its lock file after it.
         portText("port_text_name_too_long",
                  QStringLiteral("/dev/") + QString(300, QLatin1Char('x')), NoSuchDevice),
@@ -151,6 +160,7 @@ public:
     PortHolder& operator=(const PortHolder&) = delete;
 
     bool held() const { return held_; }
+    qint64 pid() const { return process_.processId(); }
     void release() {
         if (process_.state() == QProcess::NotRunning) {
             return;
@@ -173,8 +183,30 @@ TEST(RefusedDevice, DeviceHeldByAnotherProgram) {
     PortHolder holder(sim.device());
     ASSERT_TRUE(holder.held());
     expectRefusedOpen(panel, InUse);
-    EXPECT_TRUE(panel.live().messages.messages.value(0).contains(sim.device()));
+    const QString message = panel.live().messages.messages.value(0);
+    EXPECT_TRUE(message.contains(sim.device()));
+    // The holder is named; the technician is not sent after a permission already held.
+    EXPECT_TRUE(message.contains(QStringLiteral("held by process %1").arg(holder.pid())))
+        << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("Permission"))) << message.toStdString();
     holder.release();
+    expectGoodOpenAfterwards(panel);
+}
+
+// A file typed into the Port box, as a slip of the technician's might name one.
+TEST(RefusedDevice, ARegularFileIsNoSerialPort) {
+    SimulatedInstrument sim;
+    WatchedPanel panel(sim.device());
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("readings.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    typeInto(panel.c().Combo1, path);
+    expectRefusedOpen(panel, NotASerialPort + QStringLiteral(": %1\n(%1 is not a serial port: it "
+                                                             "is a regular file.")
+                                                  .arg(path));
+    panel.c().Combo1->setEditText(QStringLiteral("COM1"));
     expectGoodOpenAfterwards(panel);
 }
 

@@ -106,6 +106,8 @@ TEST_P(PortLoss, PortClosesTechnicianToldOnceIdleThenReopens) {
             << messages.join(QStringLiteral(" | ")).toStdString();
     }
     EXPECT_TRUE(panel.waitForInCount(inBefore + 3, 2000)) << "polling resumes";
+    // The technician has not clicked OK yet: the boxes never held anything up.
+    EXPECT_EQ(testing::ShownMessageBoxes::textsUp().size(), 2);
     EXPECT_TRUE(panel.live().window.pollTimer().isActive());
     EXPECT_EQ(panel.live().window.windowTitle(), QStringLiteral("TIRNO"));
     EXPECT_EQ(messages.size(), 2);
@@ -152,7 +154,8 @@ TEST(PortLossDuringWrite, TechnicianToldOnceThatTheCommandMayBeIncomplete) {
     // The command would have restarted polling; the panel resumes it once the device is back.
     const SimulatedInstrument second({"--link", link.toStdString()});
     const std::int64_t inBefore = panel.inCount();
-    EXPECT_TRUE(panel.waitForInCount(inBefore + 2, WaitMs)) << "polling resumed by itself";
+    EXPECT_TRUE(panel.waitForInCount(inBefore + 2, 2000)) << "polling resumed by itself";
+    EXPECT_EQ(testing::ShownMessageBoxes::textsUp().size(), 1) << "with the box still up";
     EXPECT_TRUE(panel.live().comm.portOpen());
     EXPECT_EQ(messages.size(), 1);
 }

@@ -81,9 +81,8 @@ TEST(SlowBus, ADelayShorterThanTheLineNeverCollides) {
     panel.setDelay(QStringLiteral("50"));
     panel.begain();
     ASSERT_TRUE(panel.waitForInCount(15, WaitMs)) << "In stayed at " << panel.inCount();
-    // One poll may be in flight; on a loaded machine the simulator's line can run later than
-    // the gate's margin now and then. Without the gate Out runs at twice In and more.
-    EXPECT_GE(panel.inCount(), panel.outCount() - 3) << "Out " << panel.outCount();
+    // One poll may be in flight. Without the gate Out runs at twice In and more.
+    EXPECT_GE(panel.inCount(), panel.outCount() - 1) << "Out " << panel.outCount();
     EXPECT_EQ(sim.traffic().spoiledAnswers, 0);
     EXPECT_GE(panel.traceLinesWith(QStringLiteral(" DELAYED poll held ")), 1);
     EXPECT_FALSE(panel.firstDisagreement()) << *panel.firstDisagreement();
@@ -123,6 +122,70 @@ TEST(HalfDuplexInstrument, EveryWriteOfASettingsSaveIsApplied) {
                                 WaitMs));
     EXPECT_EQ(live.texts({"Text7", "Text8", "Text5", "Text6"}),
               QStringList({"1000", "12", "4", "1"}));
+}
+
+// A USB adapter hands each reply over in pieces at its latency timer. Whatever their size,
+// after each of the six write commands only the reply right behind the write's answer is
+// lost: polling keeps up from the next poll on, and no request ever meets an answer still
+// on the 2-wire line (the simulator garbles what collides, which the CRC catches).
+struct PiecesCase {
+    const char* name;
+    std::string pieces;
+};
+
+std::ostream& operator<<(std::ostream& out, const PiecesCase& c) {
+    return out << c.name;
+}
+
+class RepliesInPieces : public ::testing::TestWithParam<PiecesCase> {};
+
+TEST_P(RepliesInPieces, InKeepsUpWithOutAfterEveryWriteCommand) {
+    SimulatedInstrument sim(
+        {"--baud", "9600", "--duplex", "garble", "--pieces", GetParam().pieces});
+    WatchedPanel panel(sim.device());
+    panel.setDelay(QStringLiteral("300"));
+    panel.begain();
+    ASSERT_TRUE(panel.waitForInCount(2, WaitMs)) << "In stayed at " << panel.inCount();
+    testing::LivePanel& live = panel.live();
+    live.c.rangeBoxes[1]->setChecked(true);
+    for (QAbstractButton* command : {live.c.Command8, live.c.Command4, live.c.Command7,
+                                     live.c.Command9, live.c.Command10, live.c.Command11}) {
+        SCOPED_TRACE(command->text().toStdString());
+        ASSERT_TRUE(live.clickAfterNextReply(command));
+        const std::int64_t outBefore = panel.outCount();
+        const std::int64_t inBefore = panel.inCount();
+        ASSERT_TRUE(panel.waitForOutCount(outBefore + 6, WaitMs));
+        QTest::qWait(400); // the last poll's reply
+        // The reply behind the write's answer, and one reply perhaps still arriving.
+        EXPECT_GE(panel.inCount() - inBefore, panel.outCount() - outBefore - 2)
+            << "Out " << panel.outCount() - outBefore << ", In " << panel.inCount() - inBefore;
+    }
+    EXPECT_EQ(sim.traffic().spoiledAnswers, 0) << "a request went out over an answer";
+    EXPECT_FALSE(panel.firstDisagreement()) << *panel.firstDisagreement();
+    EXPECT_TRUE(live.messages.messages.isEmpty())
+        << live.messages.messages.join(" | ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(UsbAdapters, RepliesInPieces,
+                         ::testing::Values(PiecesCase{"pieces_of_8", "8"},
+                                           PiecesCase{"pieces_of_13", "13"},
+                                           PiecesCase{"pieces_of_14", "14"},
+                                           PiecesCase{"pieces_of_64", "64"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An instrument that trickles its reply in slower than the line (a byte every 2 ms, over
+// 200 ms a reply) polled at Delay 100: every poll waits for the reply before it.
+TEST(SlowBus, ATricklingReplyHoldsThePollsBack) {
+    SimulatedInstrument sim({"--baud", "9600", "--duplex", "garble", "--pieces", "1:2"});
+    WatchedPanel panel(sim.device());
+    panel.setDelay(QStringLiteral("100"));
+    panel.begain();
+    ASSERT_TRUE(panel.waitForInCount(10, WaitMs)) << "In stayed at " << panel.inCount();
+    EXPECT_GE(panel.inCount(), panel.outCount() - 1) << "Out " << panel.outCount();
+    EXPECT_EQ(sim.traffic().spoiledAnswers, 0);
+    for (const TracedInput& input : panel.trace().inputs()) {
+        EXPECT_TRUE(input.accepted) << input.verdict;
+    }
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "session/port_messages.h"
 #include "support/fake_comm_facility.h"
 #include "support/fake_poll_timer.h"
+#include "support/fake_timer_source.h"
 #include "support/fixed_clock.h"
 #include "support/recording_message_sink.h"
 #include "support/recording_panel_view.h"
+#include "support/virtual_instrument.h"
+#include "support/virtual_poll_timer.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -26,21 +29,23 @@ struct RecordingTraffic final : TrafficObserver {
     qsizetype count(TrafficKind kind) const { return std::count(kinds.begin(), kinds.end(), kind); }
 };
 
+struct RecordingCommands final : CommandObserver {
+    void commandEnded(const CommandRecord& record) override { records.push_back(record); }
+    std::vector<CommandRecord> records;
+};
+
+// The session on virtual time: nothing happens between events unless the test moves the
+// clock on, and then every timer due fires in order.
 struct Session {
-    FakeCommFacility comm;
+    FakeTimerSource timers;
+    FakeCommFacility comm{timers};
     FakePollTimer timer;
     RecordingPanelView view;
     RecordingMessageSink messages;
     FixedClock clock;
-    PanelSession session{comm, timer, view, messages, clock};
+    PanelSession session{comm, timer, view, messages, clock, timers};
 
-    // Whether a range box is ticked, as the window would read it at each event.
-    bool rangeTicked = false;
-
-    Session() {
-        session.startUp({QStringLiteral("/dev/ttyS0"), QStringLiteral("9600,N,8,1")});
-        QObject::connect(&comm, &CommFacility::onComm, [this] { session.receive(rangeTicked); });
-    }
+    Session() { session.startUp({QStringLiteral("/dev/ttyS0"), QStringLiteral("9600,N,8,1")}); }
 
     // "Begain" at the defaults, then forget what it logged.
     void begin() {
@@ -54,6 +59,63 @@ struct Session {
         view.log.clear();
     }
     void deliver(const QString& hex) { comm.deliver(bytesOfHex(hex)); }
+    // Hands `hex` over as an adapter does: pieces of `size` bytes, `gapMs` apart.
+    void deliverInPieces(const QString& hex, std::size_t size, int gapMs) {
+        const auto bytes = bytesOfHex(hex);
+        for (std::size_t at = 0; at < bytes.size(); at += size) {
+            const auto end = std::min(bytes.size(), at + size);
+            comm.deliver(std::vector<std::uint8_t>(bytes.begin() + static_cast<long>(at),
+                                                   bytes.begin() + static_cast<long>(end)));
+            timers.advance(gapMs);
+        }
+    }
+    // The poll timer's tick as the window forwards it.
+    void tick(const QString& delay = QStringLiteral("1000")) {
+        session.tick(delay, QStringLiteral("255"));
+    }
+};
+
+// The session polling a virtual instrument on a 9600-baud line on virtual time: Timer1 ticks
+// by itself, as the window's does, and the instrument answers every request it hears.
+struct LineSession {
+    static constexpr double CharacterMs9600 = 10.0 / 9.6;
+    FakeTimerSource timers;
+    FakeCommFacility comm{timers};
+    VirtualPollTimer timer{timers, [this] { session.tick(delay, QStringLiteral("255")); }};
+    RecordingPanelView view;
+    RecordingMessageSink messages;
+    FixedClock clock;
+    PanelSession session{comm, timer, view, messages, clock, timers};
+    VirtualInstrument instrument{comm, timers};
+    QString delay = QStringLiteral("300");
+
+    LineSession() {
+        comm.setCharacterTime(CharacterMs9600);
+        instrument.setPollReply(bytesOfHex(fixtures::ReplyA));
+        session.startUp({QStringLiteral("/dev/ttyS0"), QStringLiteral("9600,N,8,1")});
+        session.begin({QStringLiteral("/dev/ttyS0"), QStringLiteral("9600,N,8,1")},
+                      QStringLiteral("255"));
+    }
+    std::int64_t out() const { return session.counters().OutCount; }
+    std::int64_t in() const { return session.counters().InCount; }
+
+    // Each write command as its button sends it at address 255.
+    void click(const QString& command) {
+        const QString at = QStringLiteral("255");
+        if (command == "CLEAR") {
+            session.tuningClear(at);
+        } else if (command == "RESET") {
+            session.tuningReset(at);
+        } else if (command == "settings SAVE") {
+            session.saveSettings({"1000", "0", "3", "1"}, at);
+        } else if (command == "gather") {
+            session.gather({false, true, false, false, false}, at);
+        } else if (command == "correction SAVE") {
+            session.saveCorrection({"1", "2", "3", "4", "5", "6"}, at);
+        } else if (command == "SAVE_ALL") {
+            session.saveAll(at);
+        }
+    }
 };
 
 } // namespace
@@ -125,6 +187,8 @@ private slots:
         QTEST(s.timer.ms, "interval");
     }
 
+    // The facility raises Receive for a frame that ends with 105 bytes waiting; shorter
+    // inputs are raised here as an emptied buffer between event and handling would leave.
     void receive_data() {
         QTest::addColumn<QString>("input");
         QTest::addColumn<bool>("rangeTicked");
@@ -150,9 +214,11 @@ private slots:
         QFETCH(bool, rangeTicked);
         Session s;
         s.begin();
-        s.rangeTicked = rangeTicked;
-        s.comm.waiting = bytesOfHex(input);
-        s.comm.raise(CommEvent::Receive);
+        s.view.rangeTicked = rangeTicked;
+        s.deliver(input);
+        if (s.comm.log.filter("Input=").isEmpty()) {
+            s.comm.raise(CommEvent::Receive);
+        }
         QTEST(s.view.log, "shown");
         QCOMPARE(s.session.counters().InCount, s.view.log.isEmpty() ? 0 : 1);
         // Whatever the input, every byte still waiting is discarded afterwards.
@@ -162,10 +228,12 @@ private slots:
     void eachRefreshIsAppliedOnceUntilArmedAgain() {
         Session s;
         s.begin();
-        s.rangeTicked = true;
+        s.view.rangeTicked = true;
         for (int reply = 0; reply < 2; ++reply) {
+            s.tick();
             s.deliver(fixtures::ReplyA);
         }
+        QCOMPARE(s.session.counters().InCount, 2);
         QCOMPARE(s.view.log.filter("Settings").size(), 1);
         QCOMPARE(s.view.log.filter("Corrections").size(), 1);
 
@@ -180,7 +248,8 @@ private slots:
         s.begin();
         s.deliver(fixtures::ReplyA);
         QVERIFY(s.session.refreshFlags().CorrectionRefreshPending);
-        s.rangeTicked = true;
+        s.view.rangeTicked = true;
+        s.tick();
         s.deliver(fixtures::ReplyA);
         QVERIFY(!s.session.refreshFlags().CorrectionRefreshPending);
     }
@@ -210,7 +279,7 @@ private slots:
         s.timer.active = false;
         s.timer.log.clear();
         // A reply with a range ticked disarms both refreshes.
-        s.rangeTicked = true;
+        s.view.rangeTicked = true;
         s.deliver(fixtures::ReplyA);
         s.comm.log.clear();
 
@@ -249,6 +318,10 @@ private slots:
                                               << "Address";
         QTest::newRow("gather with no range ticked") << true << "gather"
                                                      << "R_1";
+        QTest::newRow("an Address without a number (abc)") << true << "clear at abc"
+                                                           << "broadcast";
+        QTest::newRow("an empty Address") << true << "clear at empty"
+                                          << "broadcast";
     }
     void refusedWrites() {
         QFETCH(bool, open);
@@ -314,12 +387,16 @@ private slots:
         Session s;
         RecordingTraffic traffic;
         s.session.setTrafficObserver(&traffic);
-        s.comm.characterMs = 1.0;
+        s.comm.setCharacterTime(1.0);
         s.begin();
         s.session.tick("10", "255");
         QVERIFY(s.comm.outputs().isEmpty());
         QCOMPARE(traffic.count(TrafficKind::PollDelayed), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(s.comm.outputs(), QStringList{PollAt255}, 1000);
+        // Nothing comes back: the line time, and an adapter's latency beyond it.
+        s.timers.advance(LineGate::cycleMs(8, 105, 1.0) + ReceiveBuffer::AdapterGapMs - 1);
+        QVERIFY(s.comm.outputs().isEmpty());
+        s.timers.advance(1);
+        QCOMPARE(s.comm.outputs(), QStringList{PollAt255});
         QCOMPARE(s.session.counters().OutCount, 1);
 
         // A reply frees the line at once: the held poll goes out behind it.
@@ -331,24 +408,28 @@ private slots:
         QCOMPARE(s.session.counters().InCount, 1);
     }
 
-    // Each write of a command after the first waits for the previous one's line time, so
-    // that an RTU instrument sees each frame end in silence; what follows the last one is as
-    // on a line without time.
+    // Each write of a command after the first waits for the previous one's answer or, when
+    // none comes, its line time and an adapter's latency, so that an RTU instrument sees each
+    // frame end in silence; what follows the last one is as on a line without time.
     void writesAreSpacedByTheirLineTime() {
         Session s;
-        s.comm.characterMs = 1.0;
+        s.comm.setCharacterTime(1.0);
         s.begin();
-        s.rangeTicked = true;
+        s.view.rangeTicked = true;
         s.deliver(fixtures::ReplyA); // disarms both refreshes
         s.comm.log.clear();
-        QElapsedTimer clock;
-        clock.start();
         s.session.saveSettings({"1000", "0", "3", "1"}, "1");
         QCOMPARE(s.comm.outputs().size(), 1);
         QVERIFY(!s.timer.active);
-        QTRY_COMPARE_WITH_TIMEOUT(s.comm.outputs().size(), 5, 2000);
-        // Four gaps of one write and its echo: 16 characters and two silences, and a margin.
-        QVERIFY(clock.elapsed() >= 4 * 23);
+        // One write and its echo: 16 characters and two silences, and a margin; with no
+        // answer at all, an adapter's latency beyond it.
+        const int gapMs = LineGate::cycleMs(8, 8, 1.0) + ReceiveBuffer::AdapterGapMs;
+        for (int written = 2; written <= 5; ++written) {
+            s.timers.advance(gapMs - 1);
+            QCOMPARE(s.comm.outputs().size(), written - 1);
+            s.timers.advance(1);
+            QCOMPARE(s.comm.outputs().size(), written);
+        }
         QCOMPARE(s.comm.outputs().last(), "01 06 00 0A 00 42 29 F9");
         QVERIFY(s.session.refreshFlags().SettingsRefreshPending);
         QVERIFY(s.timer.active);
@@ -358,7 +439,7 @@ private slots:
     // for that reply, then goes out at once.
     void aWriteWaitsForThePollReplyInFlight() {
         Session s;
-        s.comm.characterMs = 1.0;
+        s.comm.setCharacterTime(1.0);
         s.begin();
         s.session.tuningClear("255");
         QVERIFY(s.comm.outputs().isEmpty());
@@ -370,7 +451,7 @@ private slots:
     // both are out: no poll lands between their writes.
     void aQueuedCommandKeepsPollingOffUntilItIsOut() {
         Session s;
-        s.comm.characterMs = 1.0;
+        s.comm.setCharacterTime(1.0);
         s.begin();
         s.deliver(fixtures::ReplyA);
         s.comm.log.clear();
@@ -378,7 +459,8 @@ private slots:
         s.session.saveSettings({"1000", "0", "3", "1"}, "1");
         s.session.tuningReset("1");
         s.session.tick("1", "1");
-        QTRY_COMPARE_WITH_TIMEOUT(s.comm.outputs().size(), 6, 2000);
+        s.timers.advance(1000);
+        QCOMPARE(s.comm.outputs().size(), 6);
         QCOMPARE(s.comm.outputs().filter(" 03 00 14 00 32 ").size(), 0);
         QCOMPARE(s.comm.outputs().last(),
                  "01 06 00 0A 00 0C A9 CD"); // RESET, as libmodbus writes it
@@ -391,7 +473,7 @@ private slots:
     // command.
     void closingDuringACommandDropsTheRestOfIt() {
         Session s;
-        s.comm.characterMs = 1.0;
+        s.comm.setCharacterTime(1.0);
         s.begin();
         s.deliver(fixtures::ReplyA);
         s.comm.log.clear();
@@ -402,7 +484,7 @@ private slots:
         QVERIFY(s.messages.messages[0].contains("only part of the command"));
         QVERIFY(s.timer.active);
         s.session.toggleOpen();
-        QTest::qWait(200);
+        s.timers.advance(200);
         QCOMPARE(s.comm.outputs().size(), 1);
         QVERIFY(!s.session.portLost());
     }
@@ -411,7 +493,7 @@ private slots:
     // that says the instrument may hold part of the command.
     void aLossDuringACommandSaysItMayBeIncomplete() {
         Session s;
-        s.comm.characterMs = 1.0;
+        s.comm.setCharacterTime(1.0);
         s.begin();
         s.deliver(fixtures::ReplyA);
         s.session.saveSettings({"1000", "0", "3", "1"}, "1");
@@ -420,18 +502,206 @@ private slots:
         QVERIFY(s.messages.messages[0].contains("only part of the command"));
     }
 
-    void aTickAfterAnUnansweredPollNotesNoReply() {
+    // "No reply" is for a poll after which nothing at all came back (Begain's poll too);
+    // a reply that came but was rejected is a rejected input, not a missing one.
+    void noReplyIsNotedOnlyWhenNothingCameBack() {
         Session s;
         RecordingTraffic traffic;
         s.session.setTrafficObserver(&traffic);
         s.begin();
-        s.session.tick("1000", "255");
-        QCOMPARE(traffic.count(TrafficKind::NoReply), 0);
-        s.session.tick("1000", "255");
+        s.tick();
         QCOMPARE(traffic.count(TrafficKind::NoReply), 1);
         s.deliver(fixtures::ReplyA);
-        s.session.tick("1000", "255");
+        s.tick();
         QCOMPARE(traffic.count(TrafficKind::NoReply), 1);
+        auto spoilt = bytesOfHex(fixtures::ReplyA);
+        spoilt[50] ^= 0x01;
+        s.comm.deliver(spoilt);
+        s.tick();
+        QCOMPARE(traffic.count(TrafficKind::NoReply), 1);
+        QCOMPARE(traffic.count(TrafficKind::Received), 2);
+        s.tick();
+        QCOMPARE(traffic.count(TrafficKind::NoReply), 2);
+    }
+
+    // A USB adapter hands each answer over in pieces. Whatever their size, a reply is judged
+    // whole: after any write command only the reply right behind the write's answer is lost,
+    // polling keeps up from the next poll on, and no request goes out while an answer is
+    // still arriving.
+    void repliesInPiecesAfterEachCommand_data() {
+        QTest::addColumn<int>("pieceBytes");
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<QString>("command");
+        const QStringList commands{"CLEAR",  "RESET",           "settings SAVE",
+                                   "gather", "correction SAVE", "SAVE_ALL"};
+        for (const int bytes : {8, 10, 13, 14, 64}) {
+            // Each piece as the line fills it: 14 bytes every 14.6 ms at 9600 baud.
+            const int gap = static_cast<int>(std::ceil(bytes * LineSession::CharacterMs9600));
+            for (const QString& command : commands) {
+                QTest::addRow("%d-byte pieces, %s", bytes, qPrintable(command))
+                    << bytes << gap << command;
+            }
+        }
+    }
+    void repliesInPiecesAfterEachCommand() {
+        QFETCH(int, pieceBytes);
+        QFETCH(int, gapMs);
+        QFETCH(QString, command);
+        LineSession s;
+        s.instrument.handOverInPieces(static_cast<std::size_t>(pieceBytes), gapMs);
+        s.timers.advance(3000);
+        QVERIFY(s.in() >= s.out()); // Begain's reply is counted, its poll is not
+        const auto outBefore = s.out();
+        const auto inBefore = s.in();
+        s.click(command);
+        s.timers.advance(6000);
+        const auto polled = s.out() - outBefore;
+        const auto accepted = s.in() - inBefore;
+        QVERIFY(polled > 10);
+        // The reply behind the write's answer, and one reply perhaps still arriving.
+        QVERIFY2(accepted >= polled - 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(accepted).arg(polled)));
+        QCOMPARE(s.instrument.collisions(), 0);
+        QVERIFY(s.messages.messages.isEmpty());
+    }
+
+    // An instrument that trickles its reply in slower than the line (a byte every 2 ms, 210 ms
+    // a reply) at Delay 100: every poll waits for the reply before it, none is lost.
+    void aTricklingReplyHoldsThePollsBack() {
+        LineSession s;
+        s.delay = QStringLiteral("100");
+        s.instrument.handOverInPieces(1, 2);
+        s.timers.advance(20000);
+        QCOMPARE(s.instrument.collisions(), 0);
+        QVERIFY(s.out() > 60);
+        QVERIFY(s.in() >= s.out());
+    }
+
+    // The instrument refuses a write with an exception: the technician is told once, when
+    // the command has ended, which button and field, the code in words, and what became of
+    // the other writes; the command's frames all went out, Store last; the record says so.
+    void aRefusedWriteIsToldWhenTheCommandHasEnded() {
+        LineSession s;
+        RecordingCommands commands;
+        RecordingTraffic traffic;
+        s.session.setCommandObserver(&commands);
+        s.session.setTrafficObserver(&traffic);
+        s.instrument.refuseWritesTo(8, bytesOfHex(fixtures::WriteRefusedAt255));
+        s.timers.advance(1000);
+        s.comm.log.clear();
+        s.session.saveSettings({"1000", "0", "3", "250"}, "255");
+        s.timers.advance(2000);
+        QCOMPARE(s.comm.outputs().filter(" 06 00 ").size(), 5);
+        QCOMPARE(s.comm.outputs().filter(" 06 00 ").last(), "FF 06 00 0A 00 42 3C 27");
+        QCOMPARE(s.messages.messages.size(), 1);
+        const QString& message = s.messages.messages[0];
+        for (const char* part : {"settings SAVE", "ADD", "register 8", "exception 03",
+                                 "illegal data value", "accepted all 4"}) {
+            QVERIFY2(message.contains(QLatin1String(part)), qPrintable(message));
+        }
+        QCOMPARE(traffic.count(TrafficKind::WriteRefused), 1);
+        QCOMPARE(commands.records.size(), std::size_t{1});
+        const CommandRecord& record = commands.records[0];
+        QCOMPARE(record.button, CommandButton::SettingsSave);
+        QVERIFY(record.complete);
+        QCOMPARE(record.writes.size(), std::size_t{5});
+        for (std::size_t i = 0; i < record.writes.size(); ++i) {
+            QCOMPARE(record.writes[i].answer,
+                     i == 3 ? WriteAnswer::Refused : WriteAnswer::Accepted);
+        }
+        QCOMPARE(record.writes[3].exceptionCode, std::uint8_t{3});
+        QCOMPARE(record.writes[3].field, QStringLiteral("ADD"));
+    }
+
+    // A silent instrument: each write gets no answer, and the record says so.
+    void writesWithoutAnswerAreKeptAsSuch() {
+        LineSession s;
+        RecordingCommands commands;
+        s.session.setCommandObserver(&commands);
+        s.timers.advance(1000);
+        s.instrument.setSilent(true);
+        s.session.tuningClear("255");
+        s.timers.advance(1000);
+        QCOMPARE(commands.records.size(), std::size_t{1});
+        QCOMPARE(commands.records[0].writes[0].answer, WriteAnswer::NoAnswer);
+        QVERIFY(s.messages.messages.isEmpty());
+    }
+
+    // A message box may run an event loop of its own. The adapter pulled while a command is
+    // going out and put back while the box is up: the loss is handled once, the panel is
+    // closed and watching before the box shows, and polling resumes by itself.
+    void aLossUnderAnOpenBoxIsHandledOnceAndPollingResumes() {
+        LineSession s;
+        s.timers.advance(1000);
+        bool underTheBox = false;
+        s.messages.whileShown = [&] {
+            if (std::exchange(underTheBox, true)) {
+                return;
+            }
+            QVERIFY(!s.comm.portOpen());
+            QVERIFY(s.session.portLost());
+            s.comm.raise(CommEvent::PortLost); // the facility's own report, inside the box
+            s.comm.present = false;
+            s.timers.advance(500);
+            s.comm.present = true;
+            s.timers.advance(2000);
+        };
+        s.session.saveSettings({"1000", "0", "3", "1"}, "255");
+        s.comm.failOutputAfter(1);
+        s.timers.advance(200);
+        QVERIFY(underTheBox);
+        QCOMPARE(s.messages.messages.size(), 1);
+        QVERIFY(s.comm.portOpen());
+        QVERIFY(!s.session.portLost());
+        QVERIFY(s.timer.isActive());
+        const auto out = s.out();
+        s.timers.advance(2000);
+        QVERIFY(s.out() > out);
+    }
+
+    // "Close/OP" while a poll is held for the line drops it: after a reopen no poll goes out
+    // with the old tick's address before the next tick.
+    void closingDropsAPollHeldForTheLine() {
+        Session s;
+        s.comm.setCharacterTime(1.0);
+        s.begin();
+        s.session.tick("10", "7");
+        QVERIFY(s.comm.outputs().isEmpty());
+        s.session.toggleOpen();
+        s.session.toggleOpen();
+        s.timers.advance(1000);
+        QVERIFY(s.comm.outputs().isEmpty());
+    }
+
+    // A failed "Begain" while the watch is retrying a returned device does not make the
+    // watch forget that it saw the device go: it goes on and reopens it.
+    void aFailedBegainDuringTheRetryKeepsTheWatchGoing() {
+        Session s;
+        s.begin();
+        s.comm.present = false;
+        s.comm.raise(CommEvent::PortLost);
+        s.timers.advance(PortWatch::CheckIntervalMs);
+        s.comm.present = true;
+        s.comm.failNextOpen(PortError::PermissionDenied, QStringLiteral("Permission denied"));
+        s.timers.advance(PortWatch::CheckIntervalMs); // the first reopen is refused
+        QVERIFY(!s.comm.portOpen());
+        s.comm.failNextOpen(PortError::PermissionDenied, QStringLiteral("Permission denied"));
+        s.session.begin({QStringLiteral("/dev/ttyS0"), QStringLiteral("9600,N,8,1")}, "255");
+        QVERIFY(!s.comm.portOpen());
+        s.timers.advance(PortWatch::CheckIntervalMs);
+        QVERIFY(s.comm.portOpen());
+        QVERIFY(!s.session.portLost());
+    }
+
+    // A poll the port does not take is not counted: Out counts polls sent.
+    void aPollThePortRefusesIsNotCounted() {
+        Session s;
+        s.begin();
+        s.comm.failOutputAfter(0);
+        s.session.tick("1000", "255");
+        QCOMPARE(s.session.counters().OutCount, 0);
+        QVERIFY(s.session.portLost());
+        QVERIFY(!s.timer.active);
     }
 
     void theEchoModeReachesTheFacility() {
@@ -451,10 +721,11 @@ private slots:
         s.comm.raise(CommEvent::PortLost);
         QVERIFY(!s.timer.active);
         QVERIFY(s.session.portLost());
-        QTest::qWait(2 * PortWatch::CheckIntervalMs);
+        s.timers.advance(2 * PortWatch::CheckIntervalMs);
         QVERIFY(!s.comm.portOpen());
         s.comm.present = true;
-        QTRY_VERIFY_WITH_TIMEOUT(s.comm.portOpen(), 2000);
+        s.timers.advance(PortWatch::CheckIntervalMs);
+        QVERIFY(s.comm.portOpen());
         QVERIFY(s.timer.active);
         QVERIFY(!s.session.portLost());
         QCOMPARE(s.view.log, QStringList({"Lamp=idle", "Lost /dev/ttyS0", "Back"}));
@@ -467,7 +738,7 @@ private slots:
         Session s;
         s.begin();
         s.comm.raise(CommEvent::PortLost);
-        QTest::qWait(3 * PortWatch::CheckIntervalMs);
+        s.timers.advance(3 * PortWatch::CheckIntervalMs);
         QVERIFY(!s.comm.portOpen());
         QCOMPARE(s.comm.log.filter("PortOpen=true").size(), 0);
     }

@@ -3,6 +3,7 @@
 #include "sim/instrument.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace tirno::sim {
 namespace {
@@ -169,6 +170,44 @@ TEST_F(InstrumentTest, GatherDiscardsUnstoredCorrectionEdits) {
     ASSERT_FALSE(instrument.write(CommandRegister, Gather[0], Start));
     ASSERT_FALSE(instrument.write(CommandRegister, Store, Start));
     EXPECT_EQ(instrument.corrections().stored(1)[0], 1000);
+}
+
+TEST_F(InstrumentTest, AnIgnoredWriteIsAnsweredAndChangesNothing) {
+    instrument.ignoreWritesTo(DsHighRegister);
+    instrument.ignoreWritesTo(CorrectionRegisters[5]);
+    EXPECT_FALSE(instrument.write(DsHighRegister, 1000, Start));
+    EXPECT_FALSE(instrument.write(DsLowRegister, 25, Start));
+    EXPECT_FALSE(instrument.write(CorrectionRegisters[5], 99, Start));
+    EXPECT_FALSE(instrument.write(CorrectionRegisters[4], 98, Start));
+    ASSERT_FALSE(instrument.write(CommandRegister, Store, Start));
+    EXPECT_EQ(instrument.storedSettings().dsHigh, 0);
+    EXPECT_EQ(instrument.storedSettings().dsLow, 25);
+    EXPECT_EQ(instrument.corrections().stored(1)[5], 2997);
+    EXPECT_EQ(instrument.corrections().stored(1)[4], 98);
+}
+
+// Over the minute of the drift, the display of a load drifting 2.0, held still and
+// drifting 50.0 either way: the spread is the drift's, and the window's noise of a tenth.
+TEST(InstrumentDrift, TheLoadDriftsAsFarAsAsked) {
+    struct Case {
+        int driftTenths;
+        std::int64_t lowestSpread;
+        std::int64_t highestSpread;
+    };
+    for (const Case& c : {Case{20, 38, 42}, Case{0, 0, 2}, Case{500, 998, 1002}}) {
+        Instrument drifting{InstrumentSettings{}, 42, Start, c.driftTenths};
+        std::int64_t low = std::numeric_limits<std::int64_t>::max();
+        std::int64_t high = std::numeric_limits<std::int64_t>::min();
+        // From 3.2 s on, once the filter window is full.
+        for (int tenth = 32; tenth < 632; ++tenth) {
+            const std::int64_t display = signedPair(
+                readBlock(drifting, Start + milliseconds{100 * tenth}), block::DisplayValueHigh);
+            low = std::min(low, display);
+            high = std::max(high, display);
+        }
+        EXPECT_GE(high - low, c.lowestSpread) << c.driftTenths;
+        EXPECT_LE(high - low, c.highestSpread) << c.driftTenths;
+    }
 }
 
 } // namespace

@@ -36,6 +36,8 @@ TEST(SimOptions, Defaults) {
     EXPECT_EQ(options.fault.mode, FaultMode::None);
     EXPECT_EQ(options.fault.every, 1);
     EXPECT_FALSE(options.hangupAfter);
+    EXPECT_EQ(options.driftUnits, 2);
+    EXPECT_TRUE(options.ignoredWrites.empty());
 }
 
 TEST(SimOptions, EveryOptionInBothSpellings) {
@@ -52,12 +54,16 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
                                       "--fault-every",  "3",
                                       "--gap-ms",       "50",
                                       "--flood-ms",     "900",
-                                      "--hangup-after", "2"});
+                                      "--hangup-after", "2",
+                                      "--drift",        "0",
+                                      "--ignore-write", "5",
+                                      "--ignore-write", "16"});
     const SimOptions joined =
         parsed({"--link=/tmp/tirno", "--address=17", "--baud=19200", "--bits=11", "--turnaround=4",
                 "--echo", "--duplex=garble", "--frame-by-silence", "--ignore-255",
                 "--seed=4294967295", "--verbose", "--fault=split", "--fault-every=3", "--gap-ms=50",
-                "--flood-ms=900", "--hangup-after=2"});
+                "--flood-ms=900", "--hangup-after=2", "--drift=0", "--ignore-write=5",
+                "--ignore-write=16"});
     for (const SimOptions& o : {spaced, joined}) {
         EXPECT_EQ(o.linkPath, "/tmp/tirno");
         EXPECT_EQ(o.address, 17);
@@ -75,6 +81,8 @@ TEST(SimOptions, EveryOptionInBothSpellings) {
         EXPECT_EQ(o.fault.splitGap, std::chrono::milliseconds{50});
         EXPECT_EQ(o.fault.floodLength, std::chrono::milliseconds{900});
         EXPECT_EQ(o.hangupAfter, 2);
+        EXPECT_EQ(o.driftUnits, 0);
+        EXPECT_EQ(o.ignoredWrites, (std::vector<std::uint16_t>{5, 16}));
     }
     EXPECT_EQ(parsed({"--device", "/dev/ttyUSB0"}).devicePath, "/dev/ttyUSB0");
 }
@@ -130,6 +138,13 @@ TEST(SimOptions, Refusals) {
         {"-v"},
         {"address"},
         {"--link", "a", "--device", "b"},
+        {"--drift", "-1"},
+        {"--drift", "2.5"},
+        {"--ignore-write", "4"},
+        {"--ignore-write", "9"},
+        {"--ignore-write", "17"},
+        {"--ignore-write", "20"},
+        {"--ignore-write", "x"},
     };
     for (const auto& arguments : refused) {
         EXPECT_TRUE(std::holds_alternative<CommandLineError>(parseCommandLine(arguments)))

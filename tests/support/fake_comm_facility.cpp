@@ -4,6 +4,22 @@
 
 namespace tirno::testing {
 
+FakeCommFacility::FakeCommFacility()
+    : ownTimers_(std::make_unique<QtTimerSource>()),
+      buffer_(
+          *ownTimers_, [this] { announce(buffer_.takeEndedByTime()); },
+          [this](const ReceivedFrame& frame) { emit discarded(frame); }) {}
+
+FakeCommFacility::FakeCommFacility(TimerSource& timers)
+    : buffer_(
+          timers, [this] { announce(buffer_.takeEndedByTime()); },
+          [this](const ReceivedFrame& frame) { emit discarded(frame); }) {}
+
+void FakeCommFacility::setCharacterTime(double ms) {
+    characterMs = ms;
+    buffer_.setCharacterTimeMs(ms);
+}
+
 void FakeCommFacility::setCommPort(const QString& device) {
     device_ = device;
     log << "CommPort=" + device;
@@ -19,6 +35,7 @@ void FakeCommFacility::setInputLen(int bytes) {
     log << QStringLiteral("InputLen=%1").arg(bytes);
 }
 void FakeCommFacility::setInBufferSize(int bytes) {
+    buffer_.setCapacity(static_cast<std::size_t>(bytes));
     log << QStringLiteral("InBufferSize=%1").arg(bytes);
 }
 void FakeCommFacility::setOutBufferSize(int bytes) {
@@ -26,7 +43,7 @@ void FakeCommFacility::setOutBufferSize(int bytes) {
 }
 void FakeCommFacility::setInBufferCount(int count) {
     if (count == 0) {
-        waiting.clear();
+        buffer_.discard();
     }
     log << QStringLiteral("InBufferCount=%1").arg(count);
 }
@@ -46,6 +63,12 @@ void FakeCommFacility::setPortOpen(bool open) {
         return;
     }
     error_ = PortError::None;
+    if (open_ && !open) {
+        buffer_.discard();
+    }
+    if (open != open_) {
+        buffer_.reset();
+    }
     open_ = open;
 }
 
@@ -56,21 +79,22 @@ bool FakeCommFacility::output(std::span<const std::uint8_t> bytes) {
     if (outputsBeforeFailure_ && (*outputsBeforeFailure_)-- == 0) {
         outputsBeforeFailure_.reset();
         open_ = false;
+        buffer_.reset();
         error_ = PortError::Other;
         errorText_ = QStringLiteral("Input/output error");
         log << "Output failed";
         return false;
     }
     log << "Output=" + hexOf(bytes);
+    buffer_.requestSent(bytes);
+    if (onOutput) {
+        onOutput(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    }
     return true;
 }
 
 std::vector<std::uint8_t> FakeCommFacility::input() {
-    const auto take = inputLen_ == 0
-                          ? waiting.size()
-                          : std::min(waiting.size(), static_cast<std::size_t>(inputLen_));
-    std::vector<std::uint8_t> taken(waiting.begin(), waiting.begin() + static_cast<long>(take));
-    waiting.erase(waiting.begin(), waiting.begin() + static_cast<long>(take));
+    auto taken = buffer_.take(static_cast<std::size_t>(inputLen_));
     log << "Input=" + hexOf(taken);
     return taken;
 }
@@ -79,9 +103,18 @@ void FakeCommFacility::deliver(const std::vector<std::uint8_t>& bytes) {
     if (!open_) {
         return;
     }
-    waiting.insert(waiting.end(), bytes.begin(), bytes.end());
-    if (threshold_ > 0 && waiting.size() >= static_cast<std::size_t>(threshold_)) {
+    announce(buffer_.append(bytes).ended);
+}
+
+void FakeCommFacility::announce(const std::vector<ReceivedFrame>& ended) {
+    if (ended.empty()) {
+        return;
+    }
+    if (threshold_ > 0 && buffer_.size() >= static_cast<std::size_t>(threshold_)) {
         raise(CommEvent::Receive);
+    }
+    for (const ReceivedFrame& frame : ended) {
+        emit frameEnded(frame);
     }
 }
 
@@ -89,6 +122,8 @@ void FakeCommFacility::raise(CommEvent event) {
     event_ = event;
     if (event == CommEvent::PortLost) {
         open_ = false;
+        buffer_.discard();
+        buffer_.reset();
     }
     emit onComm();
     event_ = CommEvent::None;

@@ -1,12 +1,17 @@
 #pragma once
 
-// A serial facility for widget tests: it records every operation in order and lets the
-// test deliver received bytes and events. Delivering bytes raises Receive exactly when the
-// real facility would: once at least RThreshold bytes wait.
+// A serial facility for tests: it records every operation in order and lets the test deliver
+// received bytes, in pieces as an adapter hands them over, and events. It frames what
+// arrives with the same ReceiveBuffer as the real facility, so Receive is raised exactly
+// when the real facility would: once a frame has ended with at least RThreshold bytes
+// waiting; a frame that ends by silence ends when its timer fires.
 
 #include "link/comm_facility.h"
+#include "link/qt_timer_source.h"
 
 #include <QStringList>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace tirno::testing {
@@ -14,6 +19,11 @@ namespace tirno::testing {
 class FakeCommFacility final : public CommFacility {
     Q_OBJECT
 public:
+    // Silences measured on real time (widget tests).
+    FakeCommFacility();
+    // Silences measured on the test's clock.
+    explicit FakeCommFacility(TimerSource& timers);
+
     void setCommPort(const QString& device) override;
     void setSettings(const QString& settings) override;
     void setInputMode(InputMode mode) override;
@@ -31,12 +41,19 @@ public:
     void setEchoMode(EchoMode mode) override { echoMode = mode; }
     double characterTimeMs() const override { return characterMs; }
     bool deviceAvailable() const override { return present; }
+    bool frameArriving() const override { return buffer_.frameArriving(); }
+    bool heardSinceRequest() const override { return buffer_.heardSinceRequest(); }
     QString device() const override { return device_; }
     PortError lastError() const override { return error_; }
     QString lastErrorText() const override { return errorText_; }
 
     // Test side.
+    // One arrival from the line (a piece of a frame, a frame, or several).
     void deliver(const std::vector<std::uint8_t>& bytes);
+    // The bytes waiting in the receive buffer.
+    std::vector<std::uint8_t> waiting() const { return buffer_.waitingBytes(); }
+    // Sets the line time of one character, as Settings would on a real line.
+    void setCharacterTime(double ms);
     void raise(CommEvent event);
     void failNextOpen(PortError error, const QString& text);
     // The next `okOutputs` outputs succeed; the one after fails as a vanished device would.
@@ -47,7 +64,8 @@ public:
     QStringList log;
     // Only the Output entries, as hex.
     QStringList outputs() const;
-    std::vector<std::uint8_t> waiting;
+    // Runs for every frame the port takes, after it is logged: a peer on the line.
+    std::function<void(const std::vector<std::uint8_t>&)> onOutput;
     // Whether the device is there, as deviceAvailable() reports it.
     bool present = true;
     EchoMode echoMode = EchoMode::Off;
@@ -55,6 +73,10 @@ public:
     double characterMs = 0;
 
 private:
+    void announce(const std::vector<ReceivedFrame>& ended);
+
+    std::unique_ptr<QtTimerSource> ownTimers_;
+    ReceiveBuffer buffer_;
     bool open_ = false;
     int inputLen_ = 0;
     int threshold_ = 0;

@@ -13,7 +13,12 @@ PortDirectory com1Opening(const QString& device) {
 
 LivePanel::LivePanel(const QString& device, const QString& address)
     : window(comm, messages, clock, com1Opening(device)), c(window.controls()) {
+    messages.setParent(&window);
     c.Text17->setText(address);
+}
+
+LivePanel::~LivePanel() {
+    ShownMessageBoxes::closeAll();
 }
 
 LivePanel::LivePanel(const QString& device, QTextStream& trace, const QString& address)
@@ -21,6 +26,7 @@ LivePanel::LivePanel(const QString& device, QTextStream& trace, const QString& a
       window(*tap, messages, clock, com1Opening(device)), c(window.controls()) {
     tap->addObserver(*frameTrace);
     window.session().setTrafficObserver(&*tap);
+    messages.setParent(&window);
     c.Text17->setText(address);
 }
 

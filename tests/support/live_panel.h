@@ -1,13 +1,14 @@
 #pragma once
 
 // The real panel window on a real serial device through the real QSerialPort facility,
-// with a recording message sink; for tests across a pseudo-terminal.
+// with the program's own message boxes (each text recorded); for tests across a
+// pseudo-terminal.
 
-#include "link/qt_comm_facility.h"
 #include "link/frame_trace.h"
+#include "link/qt_comm_facility.h"
 #include "link/traffic_tap.h"
 #include "panel/panel_window.h"
-#include "support/recording_message_sink.h"
+#include "support/shown_message_boxes.h"
 
 #include <QTest>
 #include <QTextStream>
@@ -22,6 +23,10 @@ struct LivePanel {
     // writing to `trace`: its lines tell what went out and each input's verdict.
     LivePanel(const QString& device, QTextStream& trace,
               const QString& address = QStringLiteral("255"));
+    // Closes the boxes left up, before the window they belong to goes.
+    ~LivePanel();
+    LivePanel(const LivePanel&) = delete;
+    LivePanel& operator=(const LivePanel&) = delete;
 
     void begain() { QTest::mouseClick(c.Command2, Qt::LeftButton); }
     // Waits up to `timeoutMs` until `count` replies were accepted in all.
@@ -46,7 +51,7 @@ struct LivePanel {
     QtCommFacility comm;
     std::optional<TrafficTap> tap;
     std::optional<FrameTrace> frameTrace;
-    RecordingMessageSink messages;
+    ShownMessageBoxes messages;
     SystemClock clock;
     PanelWindow window;
     const PanelControls& c;

@@ -39,8 +39,10 @@ public:
 
     void showPortLost(const QString& device) override { log << "Lost " + device; }
     void showPortBack() override { log << "Back"; }
+    bool anyRangeTicked() const override { return rangeTicked; }
 
     QStringList log;
+    bool rangeTicked = false;
 };
 
 } // namespace tirno::testing

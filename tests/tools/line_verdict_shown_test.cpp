@@ -91,9 +91,14 @@ private slots:
         }
         QCOMPARE(p.lineNotes(), (QStringList{SilentNote, AnsweringNote}));
         const QStringList lines = p.lines();
-        // Begain's poll ended without a reply when the first tick's poll went out.
-        QCOMPARE(lines.indexOf(SilentNote), 3);
-        QVERIFY(lines[2].startsWith(QStringLiteral("TX ")));
+        // The third poll without a reply made the line silent, when the panel noted it or
+        // when the next poll went out.
+        const QString beforeSilent = lines[lines.indexOf(SilentNote) - 1];
+        QVERIFY2(beforeSilent.startsWith(QStringLiteral("TX ")) ||
+                     beforeSilent.startsWith(QStringLiteral("NO REPLY ")),
+                 qPrintable(lines.join('\n')));
+        QVERIFY2(lines.indexOf(SilentNote) > lines.indexOf(QRegularExpression("^TX ")) + 2,
+                 qPrintable(lines.join('\n')));
         QVERIFY2(lines[lines.indexOf(AnsweringNote) - 1].endsWith(QStringLiteral(" accepted")),
                  qPrintable(lines.join('\n')));
     }
@@ -172,7 +177,9 @@ private slots:
     void theMonitorHeadsWithTheLine() {
         WatchedPanel p;
         p.window.command2Click();
-        p.tick();
+        for (int poll = 0; poll < 3; ++poll) {
+            p.tick();
+        }
         p.tools.openMonitor();
         TrafficMonitorWindow* monitor = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {

@@ -3,6 +3,7 @@
 #include "traffic_events.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -75,7 +76,7 @@ private slots:
             << receivedOf(fixtures::ReplyA) << "RX" << fixtures::ReplyA << "accepted"
             << int(MonitorVerdict::Accepted);
         QTest::newRow("a write echo where a reply was due")
-            << receivedOf(TareWrite) << "RX" << TareWrite << "rejected: position 1 holds 06"
+            << receivedOf(TareWrite) << "RX" << TareWrite << "rejected: function code 06"
             << int(MonitorVerdict::RejectedFunction);
         QTest::newRow("a reply with a spoiled CRC")
             << receivedOf(withBadCrc(fixtures::ReplyZero)) << "RX"
@@ -146,10 +147,12 @@ private slots:
         QCOMPARE(window.count(MonitorVerdict::RejectedShort), 0U);
         QCOMPARE(window.count(MonitorVerdict::Echo), 1U);
         QCOMPARE(window.count(MonitorVerdict::NoReply), 1U);
-        QCOMPARE(countsShown(window),
-                 QStringLiteral("sent 4 | send failed 0 | accepted 2 | rejected: function 1 | "
-                                "rejected: CRC 1 | rejected: too short 0 | echo 1 | no reply 1 | discarded 0 | "
-                                "port events 0"));
+        QCOMPARE(
+            countsShown(window),
+            QStringLiteral(
+                "sent 4 | send failed 0 | accepted 2 | rejected: function code 1 | "
+                "rejected: CRC 1 | rejected: too short 0 | echo 1 | no reply 1 | discarded 0 | "
+                "port events 0"));
         QCOMPARE(rowsShown(window), 10);
     }
 
@@ -206,11 +209,11 @@ private slots:
                  QStringLiteral("2026-12-22T08:30:15.123\tTX\t%1\tsent").arg(PollRequest));
         QCOMPARE(lines[2],
                  QStringLiteral("2026-12-22T08:30:15.135\tRX\t%1\taccepted").arg(fixtures::ReplyA));
-        QCOMPARE(lines[3], QStringLiteral("2026-12-22T08:30:16.123\tRX\t%1\trejected: position 1 "
-                                          "holds 06")
-                               .arg(TareWrite));
+        QCOMPARE(lines[3],
+                 QStringLiteral("2026-12-22T08:30:16.123\tRX\t%1\trejected: function code 06")
+                     .arg(TareWrite));
         QCOMPARE(lines[4], "counts: " + window.countsText());
-        QVERIFY(lines[4].contains(QStringLiteral("accepted 1 | rejected: function 1")));
+        QVERIFY(lines[4].contains(QStringLiteral("accepted 1 | rejected: function code 1")));
     }
 
     void saveToAFolderThatIsMissingSaysWhy() {
@@ -218,6 +221,41 @@ private slots:
         QString error;
         QVERIFY(!window.saveTo(QStringLiteral("/nonexistent-dir/traffic.txt"), error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // A full disk takes the whole file into QFile's buffer and refuses it only when the file
+    // closes: the save must not report success. The failure is told in a box on the monitor
+    // that returns at once and blocks no other window, and to the notice.
+    void saveToAFullDiskSaysSoWithoutStoppingThePanel() {
+        QWidget panel;
+        auto* begain = new QPushButton(QStringLiteral("Begain"), &panel);
+        int clicks = 0;
+        connect(begain, &QPushButton::clicked, [&] { ++clicks; });
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        TrafficMonitorWindow window;
+        QStringList notices;
+        window.setFileNotice([&](const QString& text) { notices << text; });
+        window.observe(eventOf(TrafficKind::Sent, PollRequest));
+        window.publish();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QString error;
+        QVERIFY(!window.saveTo(QStringLiteral("/dev/full"), error));
+        QCOMPARE(error, QStringLiteral("No space left on device"));
+
+        QVERIFY(!window.saveAndTell(QStringLiteral("/dev/full")));
+        auto* box = window.findChild<QMessageBox*>(QStringLiteral("monitorSaveFailed"));
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->text(), QStringLiteral("the traffic monitor could not save to /dev/full: No "
+                                             "space left on device"));
+        QCOMPARE(notices, QStringList{box->text()});
+        // The panel still takes the technician's clicks.
+        QTest::mouseClick(begain, Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+        box->close();
     }
 
     // At 1000 polls a second (two frames each) the window keeps the last five seconds.

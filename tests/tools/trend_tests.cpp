@@ -5,8 +5,10 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeAxis>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineSeries>
+#include <QSpinBox>
 #include <QtTest>
 
 namespace tirno::testing {
@@ -37,6 +39,25 @@ QList<QPointF> pointsOf(TrendWindow& window, const char* series) {
 
 double at(qint64 msecsAfter) {
     return static_cast<double>(moment(msecsAfter).toMSecsSinceEpoch());
+}
+
+template <typename Box> void setBox(TrendWindow& window, const char* name, double value) {
+    window.findChild<Box*>(QString::fromLatin1(name))->setValue(value);
+}
+
+// The criterion as a technician sets it: the seconds of the statistics, the threshold for the
+// standard deviation of 显示值 and the seconds it must stay below it.
+void setCriterion(TrendWindow& window, int seconds, double threshold, int holdSeconds) {
+    setBox<QSpinBox>(window, "trendStatisticsSeconds", seconds);
+    setBox<QDoubleSpinBox>(window, "trendSettledThreshold", threshold);
+    setBox<QSpinBox>(window, "trendSettledSeconds", holdSeconds);
+}
+
+// Libmodbus's reply A (显示值 1234.5) every 100 ms from `fromMs` up to `toMs`.
+void feedSteady(TrendWindow& window, qint64 fromMs, qint64 toMs) {
+    for (qint64 ms = fromMs; ms <= toMs; ms += 100) {
+        window.observe(receivedOf(fixtures::ReplyA, moment(ms)));
+    }
 }
 
 } // namespace
@@ -138,6 +159,85 @@ private slots:
         window.replot();
         QCOMPARE(pointsOf(window, "displaySeries"),
                  (QList<QPointF>{{at(0), 1234.5}, {at(6000), -427819007.9}}));
+    }
+
+    // Seven replies like libmodbus's reply A, then three of reply zero, a second apart.
+    void theStatisticsCoverTheSecondsChosen() {
+        TrendWindow window;
+        for (int second = 0; second < 10; ++second) {
+            window.observe(receivedOf(second < 7 ? fixtures::ReplyA : fixtures::ReplyZero,
+                                      moment(second * 1000)));
+        }
+        window.replot();
+        QCOMPARE(labelOf(window, "trendDisplayStatistics"),
+                 QStringLiteral("显示值: mean 864.15, sd 565.72, min 0.0, max 1234.5 (10 points)"));
+        QCOMPARE(labelOf(window, "trendAdTotoStatistics"),
+                 QStringLiteral("AD_TOTO: mean 3006477106.5, sd 1968201273.7, min 0, "
+                                "max 4294967295 (10 points)"));
+        setBox<QSpinBox>(window, "trendStatisticsSeconds", 2);
+        QCOMPARE(labelOf(window, "trendDisplayStatistics"),
+                 QStringLiteral("显示值: mean 0.00, sd 0.00, min 0.0, max 0.0 (3 points)"));
+        QCOMPARE(labelOf(window, "trendAdTotoStatistics"),
+                 QStringLiteral("AD_TOTO: mean 0.0, sd 0.0, min 0, max 0 (3 points)"));
+    }
+
+    void theStatisticsBeforeAnyReplySayThereIsNone() {
+        TrendWindow window;
+        window.replot();
+        QCOMPARE(labelOf(window, "trendDisplayStatistics"),
+                 QStringLiteral("显示值: no reply in the span"));
+    }
+
+    void theDefaultsAreTenSecondsAndHalfAUnitHeldForFive() {
+        TrendWindow window;
+        QCOMPARE(window.settledWatch().criterion().spanMs, 10'000);
+        QCOMPARE(window.settledWatch().criterion().threshold, 0.5);
+        QCOMPARE(window.settledWatch().criterion().holdMs, 5'000);
+        QCOMPARE(labelOf(window, "trendSettled"),
+                 QStringLiteral("not judged yet: too few readings"));
+    }
+
+    void aSteadyLoadIsSettledOnceTheHoldTimeHasPassed() {
+        TrendWindow window;
+        setCriterion(window, 2, 0.5, 1);
+        feedSteady(window, 0, 1900);
+        QCOMPARE(labelOf(window, "trendSettled"),
+                 QStringLiteral("not judged yet: too few readings"));
+        feedSteady(window, 2000, 2900);
+        QCOMPARE(labelOf(window, "trendSettled"), QStringLiteral("settling"));
+        feedSteady(window, 3000, 3000);
+        QCOMPARE(labelOf(window, "trendSettled"), QStringLiteral("settled"));
+        // Tared: the display jumps to 0.0.
+        window.observe(receivedOf(fixtures::ReplyZero, moment(3100)));
+        QCOMPARE(labelOf(window, "trendSettled"), QStringLiteral("not settled"));
+    }
+
+    // A new criterion is judged over the readings already plotted, at once.
+    void aNewCriterionIsAppliedToTheReadingsAlreadyThere() {
+        TrendWindow window;
+        setCriterion(window, 2, 0.5, 1);
+        feedSteady(window, 0, 5000);
+        QCOMPARE(labelOf(window, "trendSettled"), QStringLiteral("settled"));
+        setBox<QSpinBox>(window, "trendSettledSeconds", 2);
+        QCOMPARE(labelOf(window, "trendSettled"), QStringLiteral("settled"));
+        setBox<QSpinBox>(window, "trendSettledSeconds", 4);
+        QCOMPARE(labelOf(window, "trendSettled"), QStringLiteral("settling"));
+        setBox<QSpinBox>(window, "trendSettledSeconds", 1);
+        setBox<QSpinBox>(window, "trendStatisticsSeconds", 6);
+        QCOMPARE(labelOf(window, "trendSettled"),
+                 QStringLiteral("not judged yet: too few readings"));
+    }
+
+    void aLostPortPausesTheIndication() {
+        TrendWindow window;
+        setCriterion(window, 2, 0.5, 1);
+        feedSteady(window, 0, 5000);
+        window.observe(eventOf(TrafficKind::PortLost, {}, "/dev/ttyUSB0: gone", moment(5050)));
+        QCOMPARE(labelOf(window, "trendSettled"), QStringLiteral("paused"));
+        window.observe(eventOf(TrafficKind::Opened, {}, "/dev/ttyUSB0 9600,N,8,1", moment(9000)));
+        feedSteady(window, 9100, 9500);
+        QCOMPARE(labelOf(window, "trendSettled"),
+                 QStringLiteral("not judged yet: too few readings"));
     }
 
     void shownItReplotsByItself() {

@@ -51,21 +51,23 @@ private slots:
         auto badCrc = bytesOfHex(fixtures::ReplyZero);
         badCrc.back() ^= 1;
         p.comm.deliver(badCrc);
-        p.comm.waiting = bytesOfHex("01 03 00 14 00 32 84 1B");
+        p.comm.deliver(bytesOfHex("01 03 00 14 00 32 84 1B"));
         p.comm.raise(CommEvent::Receive);
         p.comm.raise(CommEvent::PortLost);
 
         const QStringList lines = p.lines();
-        QCOMPARE(lines.size(), 8);
+        QCOMPARE(lines.size(), 9);
         QCOMPARE(lines[0], "OPEN " + p.ports.deviceFor(1) + " 9600,N,8,1");
         QCOMPARE(lines[1], "TX FF 03 00 14 00 32 91 C5");
-        QCOMPARE(lines[2], "TX FF 03 00 14 00 32 91 C5");
-        QCOMPARE(lines[3], "RX " + QString(fixtures::ReplyZero) + " accepted");
-        QVERIFY(lines[4].startsWith("RX FF 06 00 0A 00 0B FD D1 01 03 64"));
-        QVERIFY(lines[4].endsWith("rejected: position 1 holds 06"));
-        QVERIFY(lines[5].endsWith("rejected: CRC"));
-        QCOMPARE(lines[6], "RX 01 03 00 14 00 32 84 1B rejected: too short (8 bytes)");
-        QVERIFY(lines[7].startsWith("ERROR port lost " + p.ports.deviceFor(1)));
+        // Nothing came back to Begain's poll before the tick's.
+        QCOMPARE(lines[2], "NO REPLY to the last poll: nothing came back");
+        QCOMPARE(lines[3], "TX FF 03 00 14 00 32 91 C5");
+        QCOMPARE(lines[4], "RX " + QString(fixtures::ReplyZero) + " accepted");
+        QVERIFY(lines[5].startsWith("RX FF 06 00 0A 00 0B FD D1 01 03 64"));
+        QVERIFY(lines[5].endsWith("rejected: function code 06"));
+        QVERIFY(lines[6].endsWith("rejected: CRC"));
+        QCOMPARE(lines[7], "RX 01 03 00 14 00 32 84 1B rejected: too short (8 bytes)");
+        QVERIFY(lines[8].startsWith("ERROR port lost " + p.ports.deviceFor(1)));
         QCOMPARE(p.window.counters().InCount, 1);
         QCOMPARE(p.messages.messages.size(), 1); // the panel still heard the loss
         QVERIFY(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})")

@@ -88,7 +88,7 @@ private slots:
         };
         for (const auto& c : cases) {
             FakeCommFacility comm;
-            RecordingMessageSink messages;
+            ShownMessageBoxes messages;
             FixedClock clock;
             PanelWindow window(comm, messages, clock, mapped);
             window.controls().Combo1->setCurrentIndex(c.portEntry);

@@ -1,13 +1,14 @@
 #pragma once
 
-// The real panel window with the fake facility, a recording message sink and a fixed clock.
+// The real panel window with the fake facility, the program's own message boxes (each text
+// recorded) and a fixed clock.
 
 #include "fixtures/libmodbus_replies.h"
 #include "panel/activity_lamp.h"
 #include "panel/panel_window.h"
 #include "support/fake_comm_facility.h"
 #include "support/fixed_clock.h"
-#include "support/recording_message_sink.h"
+#include "support/shown_message_boxes.h"
 
 #include <QTest>
 
@@ -22,11 +23,14 @@ inline const QString PollAt1 = QStringLiteral("01 03 00 14 00 32 84 1B");
 
 struct PanelFixture {
     FakeCommFacility comm;
-    RecordingMessageSink messages;
+    ShownMessageBoxes messages;
     FixedClock clock;
     PortDirectory ports;
     PanelWindow window{comm, messages, clock, ports};
     const PanelControls& c = window.controls();
+
+    PanelFixture() { messages.setParent(&window); }
+    ~PanelFixture() { ShownMessageBoxes::closeAll(); }
 
     void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 

@@ -158,12 +158,14 @@ private slots:
             f.openPort();
             f.window.timer1Timer();
             f.comm.deliver(bytesOfHex(c.input));
-            QVERIFY2(f.comm.waiting.empty(), c.name);
+            // What follows a short frame follows no request: its end is found by silence.
+            QTRY_VERIFY2(f.comm.waiting().empty() && !f.comm.frameArriving(), c.name);
             QCOMPARE(f.window.counters().InCount, 0);
             QCOMPARE(f.c.Text36->text(), "0");
             QCOMPARE(f.c.Shape4->fill(), LampRed);
             QCOMPARE(f.c.Text1->text(), "0");
             QVERIFY(f.window.refreshFlags().SettingsRefreshPending);
+            f.window.timer1Timer();
             f.deliver(fixtures::ReplyA); // the next clean reply is taken
             QCOMPARE(f.window.counters().InCount, 1);
         }
@@ -173,11 +175,10 @@ private slots:
         PanelFixture f;
         f.openPort();
         // A reply from slave 1 while the poll asked 255 is still accepted.
-        f.comm.waiting = bytesOfHex(QString(fixtures::ReplyA) + " " + fixtures::ReplyB);
-        f.comm.raise(CommEvent::Receive);
+        f.comm.deliver(bytesOfHex(QString(fixtures::ReplyA) + " " + fixtures::ReplyB));
         QVERIFY(f.comm.log[0].startsWith("Input="));
         QCOMPARE(f.comm.log[0].split(' ').size(), 200);
-        QVERIFY(f.comm.waiting.empty());
+        QVERIFY(f.comm.waiting().empty());
         QCOMPARE(f.window.counters().InCount, 0);
     }
 
@@ -185,19 +186,19 @@ private slots:
         // Function 3 and a right CRC, but only 8 bytes: the write-request layout of a poll.
         PanelFixture f;
         f.openPort();
-        f.comm.waiting = bytesOfHex(PollAt1);
+        f.comm.deliver(bytesOfHex(PollAt1));
         f.comm.raise(CommEvent::Receive);
         QCOMPARE(f.window.counters().InCount, 0);
         QCOMPARE(f.c.Text36->text(), "0");
-        QVERIFY(f.comm.waiting.empty());
+        QVERIFY(f.comm.waiting().empty());
     }
 
     void otherEventsDiscardWhatWaits() {
         PanelFixture f;
         f.openPort();
-        f.comm.waiting = bytesOfHex("01 03 64 00 00");
+        f.deliver("01 03 64 00 00");
         f.comm.raise(CommEvent::ReceiveOverflow);
-        QVERIFY(f.comm.waiting.empty());
+        QVERIFY(f.comm.waiting().empty());
         QCOMPARE(f.comm.log.filter("Input").size(), 0);
         QVERIFY(f.messages.messages.isEmpty());
     }

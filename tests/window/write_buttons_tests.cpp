@@ -252,9 +252,11 @@ private slots:
         f.openPort();
         f.click(f.c.Command8);
         f.deliver("FF 06 00 0A 00 0B FD D1"); // the echo waits below the threshold
-        QCOMPARE(f.comm.waiting.size(), std::size_t{8});
+        QCOMPARE(f.comm.waiting().size(), std::size_t{8});
+        f.window.timer1Timer();
         f.deliver(fixtures::ReplyA);
         QCOMPARE(f.window.counters().InCount, 0);
+        f.window.timer1Timer();
         f.deliver(fixtures::ReplyA);
         QCOMPARE(f.window.counters().InCount, 1);
     }
@@ -267,6 +269,7 @@ private slots:
         f.type(f.c.Text7, "1000");
         f.type(f.c.correctionFields[0], "777");
         f.click(f.c.Command10); // correction SAVE arms only the settings refresh
+        f.window.timer1Timer(); // each reply below answers a poll
         f.deliver(fixtures::ReplyA);
         QCOMPARE(f.c.Text7->text(), "1000");
         QCOMPARE(f.c.Text8->text(), "7");
@@ -275,10 +278,12 @@ private slots:
         f.type(f.c.Text8, "55");
         f.click(f.c.Command7);
         QCOMPARE(f.c.Text8->text(), "55");
+        f.window.timer1Timer();
         f.deliver(fixtures::ReplyB);
         QCOMPARE(f.c.Text8->text(), "256");
 
         f.click(f.c.Command9); // gather: the next reply with a range ticked fills them
+        f.window.timer1Timer();
         f.deliver(fixtures::ReplyB);
         QCOMPARE(f.c.correctionFields[0]->text(), "300");
         QCOMPARE(f.c.correctionFields[2]->text(), "65535");

@@ -1,0 +1,67 @@
+#include "answer_length.h"
+
+#include "requests.h"
+
+#include <algorithm>
+
+namespace tirno {
+namespace {
+
+constexpr std::uint8_t ExceptionFlag = 0x80;
+constexpr std::size_t RequestLength = 8;
+// Address, function and the first byte after it tell a returning read request from its
+// reply; the two agree on the first two.
+constexpr std::size_t EchoWitnessBytes = 3;
+
+// A frame that follows no request of ours tells its own length, as a reply would: by its
+// function code, and a read reply by its byte count.
+std::optional<std::size_t> lengthTold(std::span<const std::uint8_t> head) {
+    if ((head[1] & ExceptionFlag) != 0) {
+        return ExceptionReplyLength;
+    }
+    switch (head[1]) {
+    case WriteSingleRegister:
+        return RequestLength;
+    case ReadHoldingRegisters:
+        if (head.size() < 3) {
+            return std::nullopt;
+        }
+        return 5 + std::size_t{head[2]};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::optional<std::size_t> expectedFrameLength(std::span<const std::uint8_t> request,
+                                               std::span<const std::uint8_t> head) {
+    if (head.size() < 2) {
+        return std::nullopt;
+    }
+    if (request.size() != RequestLength) {
+        return lengthTold(head);
+    }
+    const std::uint8_t function = request[1];
+    if (head[1] == (function | ExceptionFlag)) {
+        return ExceptionReplyLength;
+    }
+    switch (function) {
+    case WriteSingleRegister:
+        return RequestLength;
+    case ReadHoldingRegisters: {
+        if (head.size() < EchoWitnessBytes) {
+            return std::nullopt;
+        }
+        if (std::equal(head.begin(), head.begin() + EchoWitnessBytes, request.begin())) {
+            return RequestLength;
+        }
+        const std::size_t registers = request[4] * 256U + request[5];
+        return 5 + 2 * registers;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace tirno

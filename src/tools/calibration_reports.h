@@ -1,0 +1,39 @@
+#pragma once
+
+#include "calibration_record.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace tirno {
+
+class TrafficTap;
+
+// The calibration record of a panel and its reports: the record watches the tap from the
+// start (the session tells it of each write command through commandObserver()); a write the
+// instrument did not take is told in a notice over the panel that stops nothing; Ctrl+R on
+// the panel asks where to save a report, and `--report` writes one when the panel closes.
+class CalibrationReports final : public QObject {
+    Q_OBJECT
+public:
+    CalibrationReports(TrafficTap& tap, QString panelVersion);
+
+    CalibrationRecord& record() { return record_; }
+    CommandObserver& commandObserver() { return record_; }
+
+    // Notices over `window`, and Ctrl+R there asks for a path (adding nothing to its look).
+    void attachTo(QWidget& window);
+    // Asks for a path with a file dialog that stops nothing, then writes the report there,
+    // saying in a notice where it went or why it could not.
+    void askAndWrite();
+    // The report of the record as it stands now, at `pdfPath` with its JSON beside it.
+    bool write(const QString& pdfPath, QString& error) const;
+
+private:
+    CalibrationRecord record_;
+    QString panelVersion_;
+    QPointer<QWidget> window_;
+};
+
+} // namespace tirno
