@@ -134,11 +134,15 @@ TEST_P(ScanUsage, IsToldInOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Ports, ScanUsage,
     ::testing::Values(
-        UsageCase{"no_port", {"--scan"}, 2, "tirno: Missing value after '--scan'."},
+        UsageCase{"no_port",
+                  {"--scan"},
+                  2,
+                  "tirno: option '--scan' needs a value: PORT\nTry 'tirno --help'.\n"},
         UsageCase{"an_entry_the_list_does_not_have",
                   {"--scan", "COM7"},
                   2,
-                  "tirno: --scan expects COM1 to COM6 or a device path, not 'COM7'\n"},
+                  "tirno: --scan expects COM1 to COM6 or a device path, not 'COM7'\nTry "
+                  "'tirno --help'.\n"},
         UsageCase{"a_device_that_is_not_there",
                   {"--scan", "/dev/tirno-no-such-port"},
                   1,
