@@ -10,8 +10,11 @@ PanelWindow::PanelWindow(CommFacility& comm, MessageSink& messages, const Clock&
     connectHandlers();
 }
 
+// While the port is lost its title stands: nothing is known of the line until it is back.
 void PanelWindow::showLineVerdict(const LineVerdict& verdict) {
-    title_.lineVerdict(verdict);
+    if (!session_.portLost()) {
+        title_.lineVerdict(verdict);
+    }
 }
 
 // Runs before the window is first shown. The port stays closed and the timer off.

@@ -4,15 +4,16 @@
 
 namespace tirno {
 
-WindowTitle::WindowTitle(QWidget& window) : window_(window), shown_(window.windowTitle()) {}
-
+// Lost or back, the port's line starts afresh.
 void WindowTitle::portLost(const QString& device) {
     lostDevice_ = device;
+    line_ = {};
     show();
 }
 
 void WindowTitle::portBack() {
     lostDevice_.clear();
+    line_ = {};
     show();
 }
 
@@ -35,8 +36,7 @@ QString WindowTitle::titleFor(const QString& lostDevice, const LineVerdict& verd
 // Only a changed title is written: the title bar is redrawn by the window manager.
 void WindowTitle::show() {
     const QString title = titleFor(lostDevice_, line_);
-    if (title != shown_) {
-        shown_ = title;
+    if (window_.windowTitle() != title) {
         window_.setWindowTitle(title);
     }
 }

@@ -11,11 +11,11 @@ namespace tirno {
 // The main window's title, the one place where the panel tells of the port and the line
 // without changing the window's look: "TIRNO" while the line answers (or nothing is known
 // yet), "TIRNO - DEVICE lost" while the port is lost, and otherwise the line's verdict in
-// a few words, e.g. "TIRNO - line silent". A lost port outranks the line.
+// a few words, e.g. "TIRNO - line silent". A lost port outranks the line, and losing the
+// port or getting it back leaves no verdict on the line until the next one.
 class WindowTitle {
 public:
-    // Starts from the title `window` has.
-    explicit WindowTitle(QWidget& window);
+    explicit WindowTitle(QWidget& window) : window_(window) {}
 
     void portLost(const QString& device);
     void portBack();
@@ -31,7 +31,6 @@ private:
     // The device lost; empty while the port is not lost.
     QString lostDevice_;
     LineVerdict line_;
-    QString shown_;
 };
 
 } // namespace tirno

@@ -142,6 +142,27 @@ private slots:
         QCOMPARE(p.window.windowTitle(), QStringLiteral("TIRNO"));
     }
 
+    // Lost while the line was silent, the title says so and not the line; back, it starts
+    // afresh.
+    void theTitleTellsOfALostPortOverTheLine() {
+        WatchedPanel p;
+        p.window.command2Click();
+        for (int poll = 0; poll < 3; ++poll) {
+            p.tick();
+        }
+        QCOMPARE(p.window.windowTitle(), QStringLiteral("TIRNO - line silent"));
+        p.comm.present = false;
+        p.comm.raise(CommEvent::PortLost);
+        p.settle();
+        QCOMPARE(p.window.windowTitle(), "TIRNO - " + p.ports.deviceFor(1) + " lost");
+
+        p.window.command2Click(); // "Begain" opens it again by hand
+        p.settle();
+        QCOMPARE(p.window.windowTitle(), QStringLiteral("TIRNO"));
+        p.reply(fixtures::ReplyA);
+        QCOMPARE(p.window.windowTitle(), QStringLiteral("TIRNO"));
+    }
+
     void aLostPortOutranksTheLine_data() {
         QTest::addColumn<QString>("lost");
         QTest::addColumn<LineVerdict>("verdict");
@@ -168,8 +189,9 @@ private slots:
             shown.portLost(lost);
         }
         QCOMPARE(window.windowTitle(), title);
+        // Back, the line starts afresh.
         shown.portBack();
-        QCOMPARE(window.windowTitle(), WindowTitle::titleFor({}, verdict));
+        QCOMPARE(window.windowTitle(), QStringLiteral("TIRNO"));
     }
 
     // Opened late, the monitor still heads with the verdict known; from then on it follows
