@@ -22,7 +22,7 @@ void WindowTitle::lineVerdict(const LineVerdict& verdict) {
     show();
 }
 
-// Answering is the line as it should be: the title is then the window's specified one.
+// Answering is the line as it should be: the title is then the window's own, "TIRNO".
 QString WindowTitle::titleFor(const QString& lostDevice, const LineVerdict& verdict) {
     if (!lostDevice.isEmpty()) {
         return QStringLiteral("TIRNO - %1 lost").arg(lostDevice);
