@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "link/port_directory.h"
+#include "scan_command.h"
 
 #include <QCommandLineParser>
 #include <cstdio>
@@ -172,9 +173,18 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("unassign"),
         QStringLiteral("Remove the stored assignment of COMN, and exit. Repeatable."),
         QStringLiteral("N"));
-    const QList<QCommandLineOption> all{help,     version,     com,   listPorts, assign,
-                                        unassign, demo,        trace, traceFile, monitor,
-                                        trend,    logReadings, report, echo};
+    const QCommandLineOption scan(
+        QStringLiteral("scan"),
+        QStringLiteral("Search PORT (COM1 to COM6, as --com and the stored assignments map them, "
+                       "or a device path) for instruments and exit: polls addresses 255 and 1 "
+                       "to 247 at each speed and parity with a read, prints one line 'FOUND PORT "
+                       "SETTINGS address N' per instrument and the progress on standard error. "
+                       "Exit status 0 when one was found, 1 when none. --echo and --trace apply; "
+                       "no display is needed."),
+        QStringLiteral("PORT"));
+    const QList<QCommandLineOption> all{help,     version,     com,    listPorts, assign,
+                                        unassign, demo,        trace,  traceFile, monitor,
+                                        trend,    logReadings, report, echo,      scan};
     parser.addOptions(all);
 
     if (const auto problem = usageProblem(arguments, all)) {
@@ -214,6 +224,11 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         return usageError(
             QStringLiteral("--echo expects auto, on or off, not '%1'").arg(parser.value(echo)));
     }
+    const QString scanPort = parser.value(scan).trimmed();
+    if (parser.isSet(scan) && !scanDevice(scanPort, PortDirectory())) {
+        return usageError(QStringLiteral("--scan expects COM1 to COM6 or a device path, not '%1'")
+                              .arg(parser.value(scan)));
+    }
     if (parser.isSet(help)) {
         print(stdout, helpTextOf(parser));
         return 0;
@@ -235,6 +250,7 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     }
     options.report = parser.value(report);
     options.echo = *echoMode;
+    options.scanPort = scanPort;
     return options;
 }
 

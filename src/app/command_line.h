@@ -28,14 +28,17 @@ struct CommandLine {
     // The calibration report written here when the panel closes, when set.
     QString report;
     EchoMode echo = EchoMode::Auto;
+    // --scan PORT: search this port for instruments and exit, when set.
+    QString scanPort;
 
-    // --assign, --unassign and --list-ports do their work and exit; the panel does not start.
-    bool panelWanted() const { return !listPorts && assignments.empty(); }
+    // --assign, --unassign, --list-ports and --scan do their work and exit; the panel does not
+    // start.
+    bool panelWanted() const { return !listPorts && assignments.empty() && scanPort.isEmpty(); }
 };
 
 // Parses tirno's arguments (program name first). For a usage error (an unknown option, an
 // option without its value or with one it takes none, an argument that is no option, a
-// malformed --com, --assign, --unassign or --echo) it prints one line naming the option as
+// malformed --com, --assign, --unassign, --echo or --scan) it prints one line naming the option as
 // typed and "Try 'tirno --help'." on standard error and gives exit code 2, also when --help
 // or --version is among the arguments; otherwise for --help and --version it prints and gives
 // exit code 0; otherwise the options.

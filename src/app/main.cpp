@@ -7,13 +7,16 @@
 #include "link/appended_file.h"
 #include "link/device_paths.h"
 #include "link/frame_trace.h"
+#include "link/line_watch.h"
 #include "link/port_assignments.h"
 #include "link/qt_comm_facility.h"
 #include "link/traffic_tap.h"
 #include "panel/message_box_sink.h"
 #include "panel/panel_window.h"
+#include "panel_search_host.h"
 #include "port_commands.h"
 #include "quit_on_signals.h"
+#include "scan_command.h"
 #include "screen_fit.h"
 #include "tools/calibration_reports.h"
 #include "tools/readings_log.h"
@@ -47,6 +50,10 @@ int main(int argc, char* argv[]) {
     }
     const auto& options = std::get<tirno::CommandLine>(parsed);
     const QString assignmentsPath = tirno::portAssignmentsPath();
+    if (!options.scanPort.isEmpty()) {
+        return tirno::runScan(options, tirno::startupPortDirectory(options, assignmentsPath), argc,
+                              argv);
+    }
     if (!options.panelWanted()) {
         return tirno::runPortCommands(options, assignmentsPath,
                                       QString::fromLatin1(tirno::StableDeviceDirectory));
@@ -121,9 +128,10 @@ int main(int argc, char* argv[]) {
     if (options.readingsLog) {
         tap.addObserver(readingsLog);
     }
-    // The monitor and the trend may be opened from the window at any time, so the tap always
-    // stands between panel and port. The calibration record watches it from the start.
-    tirno::ToolWindows tools(tap);
+    // The line check and the calibration record watch every frame while the panel runs, so
+    // the tap always stands between panel and port; the monitor and the trend may join it at
+    // any time.
+    tirno::LineWatch lineWatch(tap);
     tirno::CalibrationReports reports(tap, QStringLiteral(TIRNO_VERSION));
 
     tirno::MessageBoxSink messages;
@@ -132,6 +140,10 @@ int main(int argc, char* argv[]) {
     window.session().setEchoMode(options.echo);
     window.session().setTrafficObserver(&tap);
     window.session().setCommandObserver(&reports.commandObserver());
+    QObject::connect(&lineWatch, &tirno::LineWatch::verdictChanged, &window,
+                     &tirno::PanelWindow::showLineVerdict);
+    tirno::PanelSearchHost searchHost(window, tap, options.echo);
+    tirno::ToolWindows tools(tap, &lineWatch, &searchHost);
     tools.addShortcutsTo(window);
     reports.attachTo(window);
     messages.setParent(&window);

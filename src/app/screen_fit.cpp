@@ -35,7 +35,10 @@ ScreenFittedWindow::ScreenFittedWindow(QWidget& window) : window_(window) {
     }
     scrollArea_ = std::make_unique<QScrollArea>();
     scrollArea_->setScreen(window.screen());
+    // The title tells of a lost port and of the line: the frame around the panel shows it.
     scrollArea_->setWindowTitle(window.windowTitle());
+    QObject::connect(&window, &QWidget::windowTitleChanged, scrollArea_.get(),
+                     &QWidget::setWindowTitle);
     scrollArea_->setWidget(&window);
     scrollArea_->resize(scrollAreaSize(*scrollArea_, window.size(), available.size()));
     scrollArea_->move(available.topLeft());

@@ -96,4 +96,33 @@ std::optional<LineSettings> parseLineSettings(const QString& text) {
     return LineSettings{*baudRate, *parity, *dataBits, *stopBits};
 }
 
+QString lineSettingsText(const LineSettings& settings) {
+    QChar parity = QLatin1Char('N');
+    switch (settings.parity) {
+    case QSerialPort::EvenParity:
+        parity = QLatin1Char('E');
+        break;
+    case QSerialPort::OddParity:
+        parity = QLatin1Char('O');
+        break;
+    case QSerialPort::MarkParity:
+        parity = QLatin1Char('M');
+        break;
+    case QSerialPort::SpaceParity:
+        parity = QLatin1Char('S');
+        break;
+    case QSerialPort::NoParity:
+        break;
+    }
+    const QString stopBits = settings.stopBits == QSerialPort::OneStop ? QStringLiteral("1")
+                             : settings.stopBits == QSerialPort::OneAndHalfStop
+                                 ? QStringLiteral("1.5")
+                                 : QStringLiteral("2");
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(settings.baudRate)
+        .arg(parity)
+        .arg(static_cast<int>(settings.dataBits))
+        .arg(stopBits);
+}
+
 } // namespace tirno

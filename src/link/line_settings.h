@@ -22,4 +22,7 @@ struct LineSettings {
 // four fields and each is usable.
 std::optional<LineSettings> parseLineSettings(const QString& text);
 
+// The Settings text for `settings`, as the panel's boxes write it: "19200,E,8,1".
+QString lineSettingsText(const LineSettings& settings);
+
 } // namespace tirno

@@ -3,7 +3,7 @@
 // One event on the serial line as the frame trace and the traffic monitor show it: a frame
 // sent or received with its verdict, an echo dropped, the port opening, closing or failing,
 // and the panel's own notes on the line (an echoing line found, a poll without reply, a
-// poll held back because the line was still busy).
+// poll held back because the line was still busy, a new verdict on the line).
 
 #include "protocol/frame_verdict.h"
 #include "protocol/input_verdict.h"
@@ -30,6 +30,7 @@ enum class TrafficKind {
     PollDelayed,  // text: how long and why
     Discarded,    // bytes: one frame thrown away unjudged; frame: what it was
     WriteRefused, // text: which writes of a command the instrument refused, and why
+    Line,         // text: the new verdict on the line, what it means and what to try
 };
 
 struct TrafficEvent {

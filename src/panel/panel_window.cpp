@@ -10,6 +10,13 @@ PanelWindow::PanelWindow(CommFacility& comm, MessageSink& messages, const Clock&
     connectHandlers();
 }
 
+// While the port is lost its title stands: nothing is known of the line until it is back.
+void PanelWindow::showLineVerdict(const LineVerdict& verdict) {
+    if (!session_.portLost()) {
+        title_.lineVerdict(verdict);
+    }
+}
+
 // Runs before the window is first shown. The port stays closed and the timer off.
 void PanelWindow::startUp() {
     c_.Combo2->addItems({"2400", "4800", "9600", "19200", "38400", "57600", "115200"});

@@ -13,6 +13,7 @@
 #include "panel_controls.h"
 #include "qt_poll_timer.h"
 #include "session/panel_session.h"
+#include "window_title.h"
 
 #include <QWidget>
 
@@ -29,6 +30,11 @@ public:
     const RefreshFlags& refreshFlags() const { return session_.refreshFlags(); }
     const PollCounters& counters() const { return session_.counters(); }
     QTimer& pollTimer() { return Timer1_.timer(); }
+    // What "Begain" would open now: the Port entry's device and the line settings text.
+    LinkConfiguration linkConfiguration() const;
+
+    // The line's verdict, shown in the title.
+    void showLineVerdict(const LineVerdict& verdict);
 
     // Link group (link_control.cpp).
     void command2Click(); // "Begain"
@@ -50,7 +56,6 @@ public:
 private:
     void startUp();
     void connectHandlers();
-    LinkConfiguration linkConfiguration() const;
     QString selectedDevice() const;
     RangeTicks rangeTicks() const;
 
@@ -68,6 +73,7 @@ private:
 
     PortDirectory ports_;
     PanelControls c_;
+    WindowTitle title_{*this};
     QtPollTimer Timer1_;
     QtTimerSource timers_;
     PanelSession session_;

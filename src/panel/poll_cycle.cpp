@@ -44,11 +44,11 @@ void PanelWindow::showLamp(Lamp lamp) {
 // Only the title tells of the lost port: the window itself keeps its look, and the stopped
 // lamp and clock show that nothing is live.
 void PanelWindow::showPortLost(const QString& device) {
-    setWindowTitle(QStringLiteral("TIRNO - %1 lost").arg(device));
+    title_.portLost(device);
 }
 
 void PanelWindow::showPortBack() {
-    setWindowTitle(QStringLiteral("TIRNO"));
+    title_.portBack();
 }
 
 // The time text changes once a second at most: within the second shown, a tick formats

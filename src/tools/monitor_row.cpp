@@ -36,6 +36,7 @@ MonitorVerdict verdictOf(const TrafficEvent& event) {
     case TrafficKind::EchoFound:
     case TrafficKind::PollDelayed:
     case TrafficKind::WriteRefused:
+    case TrafficKind::Line:
         break;
     case TrafficKind::Discarded:
         return MonitorVerdict::Discarded;
@@ -138,6 +139,8 @@ QString MonitorRow::verdictText() const {
         return withText("echo found", text);
     case TrafficKind::PollDelayed:
         return withText("poll delayed", text);
+    case TrafficKind::Line:
+        return withText("line", text);
     case TrafficKind::Discarded:
         return QString::fromStdString(describeFrame(frame, bytes));
     case TrafficKind::WriteRefused:

@@ -21,7 +21,7 @@ enum class MonitorVerdict {
     Echo,          // a frame of ours that came back and was dropped
     NoReply,
     Discarded, // bytes thrown away unjudged: a write's answer, an exception, a tail, noise
-    PortEvent, // opened, closed, lost, overflow and the panel's other notes
+    PortEvent, // opened, closed, lost, overflow and the panel's other notes (the line's verdict)
 };
 inline constexpr std::size_t MonitorVerdictCount = 10;
 
@@ -50,7 +50,7 @@ struct MonitorRow {
     QString shownBytesText() const;
     static constexpr std::size_t ShownBytes = 24;
     // "accepted", "rejected: CRC", "echo: own frame dropped", "no reply: ...",
-    // "port lost: /dev/ttyUSB0: ..."
+    // "port lost: /dev/ttyUSB0: ...", "line: silent: ..."
     QString verdictText() const;
 };
 

@@ -1,5 +1,6 @@
 #include "tool_windows.h"
 
+#include "link/line_watch.h"
 #include "link/traffic_tap.h"
 #include "tool_placement.h"
 
@@ -36,8 +37,8 @@ void ToolWindows::placeOnFirstOpen(QWidget& tool) {
     const QRect panel = frameOf(*panel_, decoration_);
     const QSize decoration = panel.size() - panel_->size();
     QList<QRect> others;
-    for (QWidget* other :
-         {static_cast<QWidget*>(monitor_.get()), static_cast<QWidget*>(trend_.get())}) {
+    for (QWidget* other : {static_cast<QWidget*>(monitor_.get()),
+                           static_cast<QWidget*>(trend_.get()), static_cast<QWidget*>(find_.get())}) {
         if (other != nullptr && other != &tool && other->isVisible()) {
             others << frameOf(*other, decoration);
         }
@@ -50,10 +51,15 @@ void ToolWindows::placeOnFirstOpen(QWidget& tool) {
                               panel_->screen()->availableGeometry(), others));
 }
 
+// From then on the monitor follows the line's notes and the port's events by itself.
 void ToolWindows::openMonitor() {
     if (!monitor_) {
         monitor_ = std::make_unique<TrafficMonitorWindow>();
         monitor_->setFileNotice(fileNotice_);
+        const LineVerdict verdict = line_ != nullptr ? line_->verdict() : LineVerdict{};
+        monitor_->showLine(verdict.state != LineState::Unknown || tap_.portOpen()
+                               ? lineVerdictText(verdict)
+                               : QStringLiteral("port closed"));
         tap_.addObserver(*monitor_);
         placeOnFirstOpen(*monitor_);
     }
@@ -69,11 +75,26 @@ void ToolWindows::openTrend() {
     bringUp(*trend_);
 }
 
+void ToolWindows::openFinder() {
+    if (finder_ == nullptr) {
+        return;
+    }
+    if (!find_) {
+        find_ = std::make_unique<FindInstrumentWindow>(*finder_);
+        placeOnFirstOpen(*find_);
+    }
+    bringUp(*find_);
+}
+
 void ToolWindows::addShortcutsTo(QWidget& window) {
     auto* monitor = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), &window);
     QObject::connect(monitor, &QShortcut::activated, [this] { openMonitor(); });
     auto* trend = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), &window);
     QObject::connect(trend, &QShortcut::activated, [this] { openTrend(); });
+    if (finder_ != nullptr) {
+        auto* finder = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), &window);
+        QObject::connect(finder, &QShortcut::activated, [this] { openFinder(); });
+    }
 }
 
 } // namespace tirno

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "find_instrument_window.h"
 #include "traffic_monitor_window.h"
 #include "trend_window.h"
 
@@ -8,14 +9,20 @@
 
 namespace tirno {
 
+class LineWatch;
+class SearchHost;
 class TrafficTap;
 
-// The traffic monitor and the trend beside the panel's window. Each is made when first
-// opened and from then on watches the tap, so the panel pays nothing for a tool never
-// opened; closing one only hides it and it goes on collecting.
+// The traffic monitor, the trend and the find window beside the panel's window. Each is
+// made when first opened and from then on watches the tap, so the panel pays nothing for a
+// tool never opened; closing one only hides it and it goes on collecting.
 class ToolWindows {
 public:
-    explicit ToolWindows(TrafficTap& tap) : tap_(tap) {}
+    // `line`, when given, heads the monitor with the line's verdict from its first showing;
+    // `finder`, when given, is the panel the find window searches for.
+    explicit ToolWindows(TrafficTap& tap, const LineWatch* line = nullptr,
+                         SearchHost* finder = nullptr)
+        : tap_(tap), line_(line), finder_(finder) {}
 
     // Each tool opens the first time where toolWindowPlace puts it beside `panel` (the
     // panel's top-level window) on the panel's screen, and later where it was left. While
@@ -24,9 +31,12 @@ public:
     void placeBeside(QWidget& panel, QSize decoration);
     void openMonitor();
     void openTrend();
+    // Does nothing without a `finder`.
+    void openFinder();
     // Where the monitor tells that a save failed, besides its own window.
     void setFileNotice(FileNotice notice) { fileNotice_ = std::move(notice); }
-    // Ctrl+M opens the monitor and Ctrl+T the trend while `window` is active.
+    // While `window` is active: Ctrl+M opens the monitor, Ctrl+T the trend and, with a
+    // `finder`, Ctrl+F the find window.
     void addShortcutsTo(QWidget& window);
 
 private:
@@ -35,8 +45,11 @@ private:
     TrafficTap& tap_;
     QPointer<QWidget> panel_;
     QSize decoration_;
+    const LineWatch* line_;
+    SearchHost* finder_;
     std::unique_ptr<TrafficMonitorWindow> monitor_;
     std::unique_ptr<TrendWindow> trend_;
+    std::unique_ptr<FindInstrumentWindow> find_;
     FileNotice fileNotice_;
 };
 

@@ -1,5 +1,7 @@
 #include "traffic_monitor_window.h"
 
+#include "link/line_verdict.h"
+
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -16,7 +18,8 @@ namespace tirno {
 
 TrafficMonitorWindow::TrafficMonitorWindow(QWidget* parent)
     : QWidget(parent), table_(new QTableView(this)),
-      pause_(new QPushButton(QStringLiteral("Pause"), this)), countsLabel_(new QLabel(this)) {
+      pause_(new QPushButton(QStringLiteral("Pause"), this)), countsLabel_(new QLabel(this)),
+      lineLabel_(new QLabel(this)) {
     setWindowTitle(QStringLiteral("TIRNO traffic monitor"));
     // The panel's window decides when the program ends; this one only closes itself.
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -45,12 +48,19 @@ TrafficMonitorWindow::TrafficMonitorWindow(QWidget* parent)
     countsLabel_->setObjectName(QStringLiteral("monitorCounts"));
     countsLabel_->setText(countsText());
 
+    lineLabel_->setObjectName(QStringLiteral("monitorLine"));
+    lineLabel_->setWordWrap(true);
+    lineLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lineText_ = lineVerdictText({});
+    lineLabel_->setText(QStringLiteral("Line: ") + lineText_);
+
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(pause_);
     buttons->addWidget(clear);
     buttons->addWidget(save);
     buttons->addStretch();
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lineLabel_);
     layout->addLayout(buttons);
     layout->addWidget(table_);
     layout->addWidget(countsLabel_);
@@ -63,6 +73,23 @@ TrafficMonitorWindow::TrafficMonitorWindow(QWidget* parent)
 }
 
 void TrafficMonitorWindow::observe(const TrafficEvent& event) {
+    switch (event.kind) {
+    case TrafficKind::Line:
+        showLine(event.text);
+        break;
+    case TrafficKind::Opened:
+        lineText_ = lineVerdictText({});
+        lineLabel_->setText(QStringLiteral("Line: ") + lineText_);
+        break;
+    case TrafficKind::Closed:
+        showLine(QStringLiteral("port closed"));
+        break;
+    case TrafficKind::PortLost:
+        showLine(QStringLiteral("port lost"));
+        break;
+    default:
+        break;
+    }
     MonitorRow row = MonitorRow::of(event);
     ++counts_[static_cast<std::size_t>(row.verdict)];
     countsChanged_ = true;
@@ -86,6 +113,22 @@ void TrafficMonitorWindow::publish() {
     if (countsChanged_) {
         countsLabel_->setText(countsText());
         countsChanged_ = false;
+    }
+    if (lineChanged_) {
+        lineLabel_->setText(QStringLiteral("Line: ") + lineText_);
+        lineChanged_ = false;
+    }
+}
+
+// Published with the rows, so that a header set from inside an event costs no layout.
+void TrafficMonitorWindow::showLine(const QString& text) {
+    if (text == lineText_) {
+        return;
+    }
+    lineText_ = text;
+    lineChanged_ = true;
+    if (!publishTimer_.isActive()) {
+        publishTimer_.start();
     }
 }
 

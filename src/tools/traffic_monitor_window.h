@@ -17,7 +17,8 @@ namespace tirno {
 
 // The traffic monitor (`tirno --monitor`, Ctrl+M on the panel): a window of its own listing
 // every frame sent and received with its time, direction, bytes and verdict, the newest
-// 10,000 of them, with counts per verdict. Paused, it adds no rows but goes on counting.
+// 10,000 of them, with counts per verdict, under a header with the line's verdict. Paused,
+// it adds no rows but goes on counting.
 // Rows and counts reach the widgets five times a second, not per event: a repaint of a full
 // table takes a few milliseconds, and ten a second would add several percent to the CPU a
 // 1 ms poll costs.
@@ -47,6 +48,10 @@ public:
     QString countsText() const;
     const TrafficRingModel& model() const { return model_; }
 
+    // The header: "Line: " and `text`; from then on each line note and port event sets it.
+    void showLine(const QString& text);
+    QString lineText() const { return lineText_; }
+
     // What the timer does: the rows held and the counts to the widgets now.
     void publish();
 
@@ -57,10 +62,13 @@ private:
     TrafficRingModel model_;
     std::array<std::uint64_t, MonitorVerdictCount> counts_{};
     bool countsChanged_ = false;
+    QString lineText_;
+    bool lineChanged_ = false;
     QTimer publishTimer_;
     QTableView* table_;
     QPushButton* pause_;
     QLabel* countsLabel_;
+    QLabel* lineLabel_;
     FileNotice fileNotice_;
 };
 

@@ -96,6 +96,10 @@ private slots:
             << eventOf(TrafficKind::PortLost, {}, "/dev/ttyUSB0: gone") << ""
             << ""
             << "port lost: /dev/ttyUSB0: gone" << int(MonitorVerdict::PortEvent);
+        QTest::newRow("a new verdict on the line")
+            << eventOf(TrafficKind::Line, {}, "silent: nothing comes back") << ""
+            << ""
+            << "line: silent: nothing comes back" << int(MonitorVerdict::PortEvent);
     }
     void eachFrameIsARowWithTimeDirectionBytesAndVerdict() {
         QFETCH(TrafficEvent, event);

@@ -1,0 +1,44 @@
+#include "window_title.h"
+
+#include <QWidget>
+
+namespace tirno {
+
+// Lost or back, the port's line starts afresh.
+void WindowTitle::portLost(const QString& device) {
+    lostDevice_ = device;
+    line_ = {};
+    show();
+}
+
+void WindowTitle::portBack() {
+    lostDevice_.clear();
+    line_ = {};
+    show();
+}
+
+void WindowTitle::lineVerdict(const LineVerdict& verdict) {
+    line_ = verdict;
+    show();
+}
+
+// Answering is the line as it should be: the title is then the window's own, "TIRNO".
+QString WindowTitle::titleFor(const QString& lostDevice, const LineVerdict& verdict) {
+    if (!lostDevice.isEmpty()) {
+        return QStringLiteral("TIRNO - %1 lost").arg(lostDevice);
+    }
+    if (verdict.state == LineState::Unknown || verdict.state == LineState::Answering) {
+        return QStringLiteral("TIRNO");
+    }
+    return QStringLiteral("TIRNO - line %1").arg(lineVerdictName(verdict));
+}
+
+// Only a changed title is written: the title bar is redrawn by the window manager.
+void WindowTitle::show() {
+    const QString title = titleFor(lostDevice_, line_);
+    if (window_.windowTitle() != title) {
+        window_.setWindowTitle(title);
+    }
+}
+
+} // namespace tirno

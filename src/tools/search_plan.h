@@ -1,0 +1,29 @@
+#pragma once
+
+// Where the search for an instrument looks, in order.
+
+#include "link/line_settings.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tirno {
+
+// The speeds tried after the current settings: those of the instrument's BAUD legend, the
+// fastest first, then the usual faster ones.
+inline constexpr std::array<qint32, 7> SearchSpeeds{38400, 19200, 9600, 4800, 2400, 57600, 115200};
+
+// The line settings in the order the search tries them: `current` first (when it names a
+// line), then each of SearchSpeeds with parity N, E and O, 8 data bits and 1 stop bit,
+// none twice.
+std::vector<LineSettings> searchPlan(const std::optional<LineSettings>& current);
+
+// The addresses polled at each setting: 255 first, which many instruments of this kind
+// answer whatever their own address (their ADD register then tells it), then 1 to 247.
+// Never 0, the broadcast address no instrument answers, nor the reserved 248 to 254.
+inline constexpr std::size_t SearchAddressCount = 248;
+std::uint8_t searchAddress(std::size_t index);
+
+} // namespace tirno

@@ -1,0 +1,155 @@
+// The real `tirno --scan` over pseudo-terminals against tirno-sim, without a display: an
+// instrument at 19200,N,8,1 that does not answer 255 is found within the worst case the
+// README states, having been sent reads only; the settings the pseudo-terminal refuses are
+// skipped and named; a line where nothing answers says so; bad ports are usage errors.
+
+#include "robustness/simulated_instrument.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tirno::testing {
+namespace {
+
+// The README's worst case for a search from the start-up settings where nothing but the
+// instrument answers: 4 min 10 s.
+constexpr qint64 WorstCaseMs = (4 * 60 + 10) * 1000;
+constexpr int UsageMs = 30000;
+
+struct ScanRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    qint64 elapsedMs = 0;
+};
+
+// Runs tirno with `arguments`, its assignment file in `configHome` and no display.
+ScanRun runTirno(const QStringList& arguments, const QString& configHome, qint64 limitMs) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    QElapsedTimer clock;
+    clock.start();
+    program.start(QStringLiteral(TIRNO_PROGRAM), arguments);
+    ScanRun run;
+    if (!program.waitForFinished(static_cast<int>(limitMs))) {
+        program.terminate();
+        program.waitForFinished(UsageMs);
+    }
+    run.elapsedMs = clock.elapsed();
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(program.readAllStandardError());
+    return run;
+}
+
+void expectOnlyReads(const robustness::SimTraffic& traffic) {
+    EXPECT_FALSE(traffic.requests.empty());
+    EXPECT_EQ(traffic.requestsWithFunction(0x03).size(), traffic.requests.size());
+    for (const auto& request : traffic.requests) {
+        EXPECT_NE(request.at(0), 0) << "a request to the broadcast address";
+    }
+    // Whole settings of 248 addresses each, none cut short.
+    EXPECT_EQ(traffic.requests.size() % 248, 0U);
+}
+
+} // namespace
+
+TEST(ScanProgram, FindsTheInstrumentAt19200ThatIgnores255) {
+    robustness::SimulatedInstrument sim(
+        {"--line", "19200,N,8,1", "--address", "7", "--ignore-255"});
+    const QTemporaryDir configHome;
+    const ScanRun run =
+        runTirno({"--scan", "COM1", "--com", "1=" + sim.device()}, configHome.path(), WorstCaseMs);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("FOUND COM1 19200,N,8,1 address 7\n"));
+    EXPECT_LT(run.elapsedMs, WorstCaseMs);
+    // The pseudo-terminal refuses parity E from no parity: said when met, and at the end.
+    EXPECT_TRUE(run.err.contains(QStringLiteral("scan: 38400,E,8,1: refused by the port (")))
+        << run.err.toStdString();
+    const QString summary = run.err.trimmed().section('\n', -1);
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("scan: found 1 instrument on COM1 in ")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("refused by the port and skipped: 38400,E,8,1")))
+        << summary.toStdString();
+    expectOnlyReads(sim.traffic());
+}
+
+// An instrument at a speed the search does not try answers nothing anywhere. COM2 comes
+// from the assignment file, as it does for the panel.
+TEST(ScanProgram, SaysWhenNothingAnswered) {
+    robustness::SimulatedInstrument sim({"--line", "1200,N,8,1", "--address", "7"});
+    const QTemporaryDir configHome;
+    QDir(configHome.path()).mkpath(QStringLiteral("tirno"));
+    QFile assignments(configHome.filePath(QStringLiteral("tirno/ports.conf")));
+    ASSERT_TRUE(assignments.open(QIODevice::WriteOnly));
+    assignments.write(("COM2=" + sim.device() + "\n").toLocal8Bit());
+    assignments.close();
+
+    const ScanRun run = runTirno({"--scan", "COM2"}, configHome.path(), WorstCaseMs);
+
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_LT(run.elapsedMs, WorstCaseMs);
+    const QString summary = run.err.trimmed().section('\n', -1);
+    EXPECT_TRUE(summary.startsWith(
+        QStringLiteral("scan: no instrument answered on COM2 (21 line settings, ")))
+        << summary.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("scan: 2400,N,8,1: nothing answered (")))
+        << run.err.toStdString();
+    expectOnlyReads(sim.traffic());
+}
+
+struct UsageCase {
+    const char* name;
+    QStringList arguments;
+    int exitCode;
+    QString firstLine;
+};
+
+std::ostream& operator<<(std::ostream& out, const UsageCase& c) {
+    return out << c.name;
+}
+
+class ScanUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(ScanUsage, IsToldInOneLine) {
+    const UsageCase& c = GetParam();
+    const QTemporaryDir configHome;
+    const ScanRun run = runTirno(c.arguments, configHome.path(), UsageMs);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.startsWith(c.firstLine)) << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, ScanUsage,
+    ::testing::Values(
+        UsageCase{"no_port",
+                  {"--scan"},
+                  2,
+                  "tirno: option '--scan' needs a value: PORT\nTry 'tirno --help'.\n"},
+        UsageCase{"an_entry_the_list_does_not_have",
+                  {"--scan", "COM7"},
+                  2,
+                  "tirno: --scan expects COM1 to COM6 or a device path, not 'COM7'\nTry "
+                  "'tirno --help'.\n"},
+        UsageCase{"a_device_that_is_not_there",
+                  {"--scan", "/dev/tirno-no-such-port"},
+                  1,
+                  "scan: /dev/tirno-no-such-port: 21 line settings, at each address 255 then "
+                  "1 to 247; at most 4 min 3 s if nothing answers\nscan: search of "
+                  "/dev/tirno-no-such-port ended: cannot open /dev/tirno-no-such-port: No such "
+                  "file or directory\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace tirno::testing

@@ -1,0 +1,124 @@
+// Where the search looks, in what order, and how long it waits there: the order of line
+// settings from the panel's settings on, the addresses at each, and the waits worked out by
+// hand from the line (one start bit, 8 data bits, parity, stop bits at the baud rate).
+
+#include "tools/search_plan.h"
+#include "tools/search_timing.h"
+
+#include <QStringList>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace tirno::testing {
+namespace {
+
+QStringList textsOf(const std::vector<LineSettings>& plan) {
+    QStringList texts;
+    for (const LineSettings& settings : plan) {
+        texts << lineSettingsText(settings);
+    }
+    return texts;
+}
+
+// At each speed after the first: N, E, O.
+QStringList withParities(const QStringList& speeds) {
+    QStringList texts;
+    for (const QString& speed : speeds) {
+        for (const char* parity : {"N", "E", "O"}) {
+            texts << QStringLiteral("%1,%2,8,1").arg(speed, QLatin1String(parity));
+        }
+    }
+    return texts;
+}
+
+const QStringList Speeds{"38400", "19200", "9600", "4800", "2400", "57600", "115200"};
+
+struct PlanCase {
+    const char* name;
+    const char* current;
+    QStringList expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlanCase& c) {
+    return out << c.name;
+}
+
+class SearchPlan : public ::testing::TestWithParam<PlanCase> {};
+
+TEST_P(SearchPlan, TriesTheCurrentSettingsFirstThenEachSpeedWithNEO) {
+    const PlanCase& c = GetParam();
+    EXPECT_EQ(textsOf(searchPlan(parseLineSettings(QString::fromLatin1(c.current)))), c.expected);
+}
+
+QStringList without(QStringList texts, const QString& text) {
+    texts.removeAll(text);
+    return texts;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FromThePanel, SearchPlan,
+    ::testing::Values(PlanCase{"start_up_defaults_once", "9600,N,8,1",
+                               QStringList{"9600,N,8,1"} +
+                                   without(withParities(Speeds), "9600,N,8,1")},
+                      PlanCase{"a_setting_outside_the_plan_first", "4800,E,8,2",
+                               QStringList{"4800,E,8,2"} + withParities(Speeds)},
+                      PlanCase{"seven_data_bits_first", "19200,O,7,1",
+                               QStringList{"19200,O,7,1"} + withParities(Speeds)},
+                      PlanCase{"no_usable_settings", "9600,X,8,1", withParities(Speeds)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SearchAddresses, Are255ThenOneTo247NeverTheBroadcastOrTheReserved) {
+    EXPECT_EQ(searchAddress(0), 255);
+    for (std::size_t i = 1; i < SearchAddressCount; ++i) {
+        EXPECT_EQ(searchAddress(i), i);
+    }
+    EXPECT_EQ(SearchAddressCount, 248U);
+}
+
+struct TimingCase {
+    const char* settings;
+    double firstByteMs; // 8 request characters, 20 ms turnaround, 16 ms adapter latency
+    double replyMs;     // then 109 characters: the 105 of a reply and some slack
+    double gapMs;       // 3.5 characters, at least 2 ms
+};
+
+std::ostream& operator<<(std::ostream& out, const TimingCase& c) {
+    return out << c.settings;
+}
+
+class SearchTiming : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(SearchTiming, WaitsForTheLineNotForAFixedTime) {
+    const TimingCase& c = GetParam();
+    const LineSettings settings = *parseLineSettings(QString::fromLatin1(c.settings));
+    EXPECT_NEAR(firstByteDueMs(settings), c.firstByteMs, 0.01);
+    EXPECT_NEAR(replyDueMs(settings), c.replyMs, 0.01);
+    EXPECT_NEAR(interFrameGapMs(settings), c.gapMs, 0.01);
+    // The timer counts whole milliseconds.
+    EXPECT_NEAR(silentSettingMs(settings), 248 * std::ceil(c.firstByteMs), 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SearchTiming,
+    ::testing::Values(
+        TimingCase{"9600,N,8,1", 8 * 10 / 9.6 + 36, 117 * 10 / 9.6 + 36, 3.5 * 10 / 9.6},
+        TimingCase{"9600,E,8,1", 8 * 11 / 9.6 + 36, 117 * 11 / 9.6 + 36, 3.5 * 11 / 9.6},
+        TimingCase{"2400,N,8,2", 8 * 11 / 2.4 + 36, 117 * 11 / 2.4 + 36, 3.5 * 11 / 2.4},
+        TimingCase{"115200,N,8,1", 8 * 10 / 115.2 + 36, 117 * 10 / 115.2 + 36, 2}),
+    [](const auto& info) {
+        std::string name = info.param.settings;
+        std::replace(name.begin(), name.end(), ',', '_');
+        return name;
+    });
+
+// The waits behind the README's worst cases for a search from the panel's settings: 4 min 3 s
+// where nothing (or only the instrument) answers, 16 min 33 s where bytes come back at every
+// address.
+TEST(SearchTiming, TheWholePlanFromTheStartUpSettings) {
+    const auto plan = searchPlan(parseLineSettings(QStringLiteral("9600,N,8,1")));
+    EXPECT_NEAR(silentPlanMs(plan) / 1000, 243.3, 0.1);
+    EXPECT_NEAR(noisyPlanMs(plan) / 1000, 993.2, 0.1);
+}
+
+} // namespace
+} // namespace tirno::testing
