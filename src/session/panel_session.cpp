@@ -327,6 +327,9 @@ void PanelSession::poll(const QString& addressText) {
     }
     const bool busy = gate_.waitMs() > 0 || comm_.frameArriving();
     if (!busy) {
+        // A poll still held (its line timer due at this very tick) is this one's: one tick,
+        // one poll.
+        heldPoll_.reset();
         sendPoll(addressText);
         return;
     }

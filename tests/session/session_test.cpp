@@ -24,8 +24,12 @@ const QString Time = QStringLiteral("Time=2026-12-22T09:30:15");
 
 // Records the session's notes on the line.
 struct RecordingTraffic final : TrafficObserver {
-    void observe(const TrafficEvent& event) override { kinds.push_back(event.kind); }
+    void observe(const TrafficEvent& event) override {
+        kinds.push_back(event.kind);
+        rejected += event.kind == TrafficKind::Received && !event.verdict.reading ? 1 : 0;
+    }
     std::vector<TrafficKind> kinds;
+    int rejected = 0;
     qsizetype count(TrafficKind kind) const { return std::count(kinds.begin(), kinds.end(), kind); }
 };
 
@@ -565,15 +569,27 @@ private slots:
         QVERIFY(s.messages.messages.isEmpty());
     }
 
-    // An instrument that trickles its reply in slower than the line (a byte every 2 ms, 210 ms
-    // a reply) at Delay 100: every poll waits for the reply before it, none is lost.
+    // An instrument that trickles its reply in slower than the line: every poll waits for
+    // the reply before it, none is lost; a reply slower than the bound that ends a flood is
+    // still framed whole by its length, so no tail of it leads the next.
+    void aTricklingReplyHoldsThePollsBack_data() {
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<QString>("delay");
+        QTest::newRow("a byte every 2 ms (210 ms a reply) at Delay 100") << 2 << "100";
+        QTest::newRow("a byte every 8 ms (840 ms a reply) at Delay 1000") << 8 << "1000";
+    }
     void aTricklingReplyHoldsThePollsBack() {
+        QFETCH(int, gapMs);
+        QFETCH(QString, delay);
         LineSession s;
-        s.delay = QStringLiteral("100");
-        s.instrument.handOverInPieces(1, 2);
-        s.timers.advance(20000);
+        RecordingTraffic traffic;
+        s.session.setTrafficObserver(&traffic);
+        s.delay = delay;
+        s.instrument.handOverInPieces(1, gapMs);
+        s.timers.advance(30000);
+        QCOMPARE(traffic.rejected, 0);
         QCOMPARE(s.instrument.collisions(), 0);
-        QVERIFY(s.out() > 60);
+        QVERIFY(s.out() > 20);
         QVERIFY(s.in() >= s.out());
     }
 
