@@ -29,10 +29,11 @@ QStringList ShownMessageBoxes::textsUp() {
 
 int ShownMessageBoxes::closeAll() {
     const auto boxes = boxesUp();
+    // No event loop runs here: the boxes are closed from destructors too, where a port event
+    // handled now would meet a half-destroyed test.
     for (QMessageBox* box : boxes) {
         box->button(QMessageBox::Ok)->click();
     }
-    QApplication::processEvents();
     return static_cast<int>(boxes.size());
 }
 
