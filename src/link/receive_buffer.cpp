@@ -16,8 +16,8 @@ constexpr double SilenceCharacters = 3.5;
 
 ReceiveBuffer::ReceiveBuffer(TimerSource& timers, std::function<void()> endedByTime,
                              std::function<void(const ReceivedFrame&)> discarded)
-    : timers_(timers), endedByTimeListener_(std::move(endedByTime)),
-      discarded_(std::move(discarded)), quiet_(timers.makeTimer([this] { endByTime(); })),
+    : endedByTimeListener_(std::move(endedByTime)), discarded_(std::move(discarded)),
+      quiet_(timers.makeTimer([this] { endByTime(); })),
       limit_(timers.makeTimer([this] { endByTime(); })) {}
 
 // A frame still arriving when the next request goes out (a click that does not wait for the
@@ -101,7 +101,9 @@ void ReceiveBuffer::reset() {
 
 // The first frame after a request answers it; any later one follows no request.
 void ReceiveBuffer::begin() {
-    arriving_.emplace();
+    // Built explicitly: clang 14 does not take a nested class with member initialisers for
+    // default-constructible inside the class that encloses it.
+    arriving_.emplace(ArrivingFrame{});
     arriving_->request = std::exchange(pendingRequest_, {});
     limit_->start(limitMs());
 }

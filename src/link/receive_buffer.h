@@ -106,7 +106,6 @@ private:
     int quietExpectingMoreMs() const;
     int limitMs() const;
 
-    TimerSource& timers_;
     std::function<void()> endedByTimeListener_;
     std::function<void(const ReceivedFrame&)> discarded_;
     std::unique_ptr<OneShotTimer> quiet_;
