@@ -119,6 +119,11 @@ void ReceiveBuffer::arrive(std::uint8_t byte, bool fits) {
     }
     if (!frame.expected && frame.bytes.size() <= 3) {
         frame.expected = expectedFrameLength(frame.request, frame.bytes);
+        // A frame that tells its length ends by it or by going quiet, however slowly it
+        // trickles in: cut by the bound, its rest would lead the next reply, and the next.
+        if (frame.expected) {
+            limit_->stop();
+        }
     }
     if (!fits) {
         return;

@@ -6,9 +6,10 @@
 // common adapters), and a slow instrument trickles its reply in slower than the line. So a
 // frame is found the way a Modbus master frames a reply: by the length its request calls for
 // (expectedFrameLength), or, where that cannot tell (no request, noise), by the line having
-// stayed quiet longer than an adapter's gaps; and a frame that never goes quiet (a flood)
-// ends after a bound. 3.5 characters of silence, the instrument's own framing rule, would cut
-// every reply from a USB adapter apart at the application's level.
+// stayed quiet longer than an adapter's gaps; and a frame whose length nothing tells that
+// never goes quiet (a flood) ends after a bound. 3.5 characters of silence, the
+// instrument's own framing rule, would cut every reply from a USB adapter apart at the
+// application's level.
 //
 // Every byte is accounted for: each frame is judged (judgeFrame) when it ends, and every
 // byte thrown away unread is handed to `discarded` with the verdict of its frame.
@@ -40,8 +41,9 @@ public:
     // A frame whose length is known but not yet reached waits longer: up to the line time of
     // one full USB packet of this many bytes beyond the gap.
     static constexpr int UsbPacketCharacters = 64;
-    // A frame that never goes quiet ends after twice the line time of this many characters,
-    // plus a margin: longer than any answer the panel asks for.
+    // A frame whose length nothing tells that never goes quiet ends after twice the line
+    // time of this many characters, plus a margin: longer than any answer the panel asks
+    // for.
     static constexpr int LongestFrameCharacters = 256;
     static constexpr int FrameLimitMarginMs = 100;
 

@@ -127,9 +127,10 @@ void PanelSession::receive() {
 
 // The frame answering the last request has ended: the line is free (a request of our own
 // come back is not the answer; the answer follows it). A write's answer is noted for its
-// command.
+// command. Frames that ended together are told one by one: one told after the next request
+// went out, with nothing heard since, ended before it and answers nothing that is out.
 void PanelSession::frameEnded(const ReceivedFrame& frame) {
-    if (frame.verdict.kind == FrameKind::OwnRequest) {
+    if (frame.verdict.kind == FrameKind::OwnRequest || !comm_.heardSinceRequest()) {
         return;
     }
     gate_.release();
@@ -156,7 +157,10 @@ void PanelSession::lineMayBeFree() {
             return;
         }
         writes_.noAnswer();
-        reportEndedCommands();
+        // A message shown may let the line be used under it: decide again afterwards.
+        if (reportEndedCommands()) {
+            continue;
+        }
         if (writes_.sending()) {
             sendWrite();
             continue;
@@ -246,7 +250,8 @@ void PanelSession::request(std::size_t requestBytes, std::size_t answerBytes) {
     }
 }
 
-void PanelSession::reportEndedCommands() {
+bool PanelSession::reportEndedCommands() {
+    bool told = false;
     for (const CommandRecord& ended : writes_.takeEnded()) {
         if (commands_ != nullptr) {
             commands_->commandEnded(ended);
@@ -254,8 +259,10 @@ void PanelSession::reportEndedCommands() {
         if (const auto message = refusedWriteMessage(ended)) {
             note(TrafficKind::WriteRefused, QString(*message).replace(QLatin1Char('\n'), ' '));
             messages_.showMessage(*message);
+            told = true;
         }
     }
+    return told;
 }
 
 // The facility holds this configuration until the next "Begain".
@@ -305,6 +312,9 @@ void PanelSession::poll(const QString& addressText) {
     }
     const bool busy = gate_.waitMs() > 0 || comm_.frameArriving();
     if (!busy) {
+        // A poll still held (its line timer due at this very tick) is this one's: one tick,
+        // one poll.
+        heldPoll_.reset();
         sendPoll(addressText);
         return;
     }

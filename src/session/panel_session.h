@@ -108,7 +108,8 @@ private:
     void sendWrite();
     void command(CommandButton button, const WriteList& writes, RefreshFlag flag,
                  const QString& addressText);
-    void reportEndedCommands();
+    // Tells of the commands that have ended; whether a message was shown.
+    bool reportEndedCommands();
     void accept(const std::vector<std::uint8_t>& input);
     void portFailed(const QString& message);
     void reopenedByWatch();
