@@ -2,3 +2,11 @@ if(TIRNO_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+# A fuzz build instruments every library a fuzzer links, not only the fuzzer's own file: the
+# coverage that guides libFuzzer then reaches the code it drives, and so do the sanitizers.
+if(TIRNO_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                        -fno-omit-frame-pointer
+                        -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage_ignorelist.txt)
+    add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,236 @@
+#include "line_model.h"
+
+#include "link/receive_buffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tirno::fuzzing {
+namespace {
+
+constexpr double LatencyTimerMs = 16;
+constexpr double FramePauseCharacters = 3.5;
+constexpr double SilenceCharacters = 2 * 3.5;
+constexpr qint64 TurnaroundMs = 5;
+constexpr std::size_t RequestLength = 8;
+constexpr std::size_t ExceptionLength = 5;
+constexpr std::uint8_t ExceptionFlag = 0x80;
+constexpr std::uint8_t ReadFunction = 0x03;
+constexpr std::uint8_t WriteFunction = 0x06;
+// Enough of a frame to tell a request come back.
+constexpr std::size_t BytesKept = 16;
+
+// The length a frame announces, from the request it answers and its first bytes: a read of
+// n registers is answered by 5 + 2n bytes, a write by its 8-byte echo, either by a 5-byte
+// exception; a read request come back is told by its third byte (a reply holds its byte
+// count there). A frame answering nothing tells its length by its own function code.
+std::optional<std::size_t> announcedLength(std::span<const std::uint8_t> request,
+                                           std::span<const std::uint8_t> head) {
+    if (head.size() < 2) {
+        return std::nullopt;
+    }
+    if (request.size() != RequestLength) {
+        if ((head[1] & ExceptionFlag) != 0) {
+            return ExceptionLength;
+        }
+        if (head[1] == WriteFunction) {
+            return RequestLength;
+        }
+        if (head[1] == ReadFunction && head.size() >= 3) {
+            return 5 + std::size_t{head[2]};
+        }
+        return std::nullopt;
+    }
+    if (head[1] == (request[1] | ExceptionFlag)) {
+        return ExceptionLength;
+    }
+    if (request[1] == WriteFunction) {
+        return RequestLength;
+    }
+    if (request[1] == ReadFunction && head.size() >= 3) {
+        if (std::equal(head.begin(), head.begin() + 3, request.begin())) {
+            return RequestLength;
+        }
+        return 5 + 2 * (std::size_t{request[4]} * 256 + request[5]);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// The longest silence any framer waits for is the line time of a full USB packet past an
+// adapter's gap; the bound on a flood is the framer's own.
+LineModel::LineModel(double characterMs)
+    : characterMs_(characterMs), holdMs_(LatencyTimerMs + FramePauseCharacters * characterMs),
+      silenceMs_(static_cast<qint64>(std::ceil(ReceiveBuffer::UsbPacketCharacters * characterMs)) +
+                 ReceiveBuffer::AdapterGapMs + 1),
+      boundMs_(
+          static_cast<qint64>(std::ceil(2 * ReceiveBuffer::LongestFrameCharacters * characterMs)) +
+          ReceiveBuffer::FrameLimitMarginMs) {}
+
+void LineModel::reset() {
+    waiting_.clear();
+    frameBytesWaiting_ = 0;
+    frame_.reset();
+    pending_.clear();
+    last_.reset();
+    uncertain_ = false;
+    endedInPiece_ = false;
+}
+
+bool LineModel::mayStillArrive(const Frame& frame, qint64 nowMs) const {
+    return !pastBound(frame, nowMs) && static_cast<double>(nowMs - frame.lastMs) <= holdMs_;
+}
+
+// Only a frame whose length nothing tells is cut by the bound: one that tells its length
+// ends by it.
+bool LineModel::pastBound(const Frame& frame, qint64 nowMs) const {
+    return !frame.expected && nowMs >= frame.startMs + boundMs_;
+}
+
+// A frame past its bound or quiet for the longest silence has ended whatever framer is
+// used; a byte after a shorter gap, longer than an adapter's, may begin a frame or go on
+// with the last one.
+void LineModel::settle(qint64 nowMs) {
+    if (!frame_) {
+        return;
+    }
+    const qint64 quietMs = nowMs - frame_->lastMs;
+    if (pastBound(*frame_, nowMs) || quietMs >= silenceMs_) {
+        end();
+    } else if (static_cast<double>(quietMs) > holdMs_) {
+        uncertain_ = true;
+    }
+}
+
+void LineModel::arrived(qint64 nowMs, std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+        return;
+    }
+    endedInPiece_ = false;
+    settle(nowMs);
+    for (const std::uint8_t byte : bytes) {
+        if (!frame_) {
+            begin(nowMs);
+        }
+        Frame& frame = *frame_;
+        if (waiting_.size() < capacity_) {
+            waiting_.push_back(byte);
+            ++frameBytesWaiting_;
+        }
+        ++frame.count;
+        if (frame.bytes.size() < BytesKept) {
+            frame.bytes.push_back(byte);
+        }
+        frame.lastMs = nowMs;
+        if (!frame.expected && frame.count <= 3) {
+            frame.expected = announcedLength(frame.request, frame.bytes);
+        }
+        if (frame.expected && frame.count >= *frame.expected) {
+            end();
+            endedInPiece_ = true;
+        }
+    }
+}
+
+void LineModel::begin(qint64 nowMs) {
+    frame_.emplace(Frame{}); // explicitly: clang 14 misjudges a nested class's default
+                             // constructor inside the class that encloses it
+    frame_->startMs = nowMs;
+    frame_->lastMs = nowMs;
+    frame_->request = std::exchange(pending_, {});
+    frameBytesWaiting_ = 0;
+}
+
+// A read request come back whole is not the answer: the answer follows it. Anything else
+// that ends frees the line.
+void LineModel::end() {
+    const Frame frame = std::move(*frame_);
+    frame_.reset();
+    frameBytesWaiting_ = 0;
+    const bool ownRequest = !frame.headLost && frame.request.size() == RequestLength &&
+                            frame.request[1] != WriteFunction && frame.bytes == frame.request;
+    if (ownRequest) {
+        pending_ = frame.request;
+    } else if (last_) {
+        last_->answered = true;
+    }
+}
+
+qint64 LineModel::lineBusyMs(std::span<const std::uint8_t> request) const {
+    if (characterMs_ <= 0) {
+        return 0;
+    }
+    const std::size_t answer = request.size() > 1 && request[1] == ReadFunction ? 105 : 8;
+    const double characters = static_cast<double>(request.size() + answer) + SilenceCharacters;
+    return static_cast<qint64>(std::floor(characters * characterMs_)) + TurnaroundMs;
+}
+
+std::string LineModel::requestBreach(qint64 nowMs) const {
+    if (uncertain_) {
+        return {};
+    }
+    if (frame_ && mayStillArrive(*frame_, nowMs)) {
+        return "a request went out " + std::to_string(nowMs - frame_->lastMs) +
+               " ms after the last byte of a frame still arriving (" +
+               std::to_string(frame_->count) + " bytes of " +
+               (frame_->expected ? std::to_string(*frame_->expected) : std::string("?")) + ")";
+    }
+    // A frame quiet for longer than an adapter's gap may have ended as the answer.
+    if (last_ && !last_->answered && !frame_ && nowMs < last_->sentMs + last_->busyMs) {
+        return "a request went out " + std::to_string(nowMs - last_->sentMs) +
+               " ms after the last one, within its line time of " + std::to_string(last_->busyMs) +
+               " ms, before any answer ended";
+    }
+    return {};
+}
+
+void LineModel::requestSent(qint64 nowMs, std::span<const std::uint8_t> request) {
+    frame_.reset();
+    frameBytesWaiting_ = 0;
+    pending_.assign(request.begin(), request.end());
+    last_ = Request{nowMs, lineBusyMs(request), false};
+    uncertain_ = false;
+    endedInPiece_ = false;
+}
+
+std::string LineModel::inputBreach(qint64 nowMs, bool inArrival) const {
+    if (uncertain_ || (inArrival && endedInPiece_) || !frame_ || !mayStillArrive(*frame_, nowMs)) {
+        return {};
+    }
+    return "an input was taken while its frame was still arriving (" +
+           std::to_string(frame_->count) + " bytes of " +
+           (frame_->expected ? std::to_string(*frame_->expected) : std::string("?")) +
+           ", the last " + std::to_string(nowMs - frame_->lastMs) + " ms ago)";
+}
+
+std::string LineModel::taken(std::span<const std::uint8_t> input) {
+    if (input.size() > waiting_.size() ||
+        !std::equal(input.begin(), input.end(), waiting_.begin())) {
+        return "an input of " + std::to_string(input.size()) +
+               " bytes is not the oldest bytes the line delivered since the buffer was last "
+               "emptied (" +
+               std::to_string(waiting_.size()) + " wait)";
+    }
+    const std::size_t older = waiting_.size() - frameBytesWaiting_;
+    waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<long>(input.size()));
+    if (frame_ && (frameBytesWaiting_ == 0 || input.size() > older)) {
+        frame_->headLost = true;
+    }
+    frameBytesWaiting_ = std::min(frameBytesWaiting_, waiting_.size());
+    return {};
+}
+
+void LineModel::emptied() {
+    waiting_.clear();
+    frameBytesWaiting_ = 0;
+    if (frame_) {
+        frame_->headLost = true;
+    }
+}
+
+bool LineModel::quietAt(qint64 nowMs) const {
+    return !frame_ || !mayStillArrive(*frame_, nowMs);
+}
+
+} // namespace tirno::fuzzing

@@ -1,0 +1,34 @@
+#pragma once
+
+// The frames the panel sends and the reply test it applies, written a second time from the
+// instrument's documentation and kept apart from the panel's own code, so that the session
+// fuzzer judges what went out and what came in by rules the code under test did not supply.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace tirno::fuzzing {
+
+// CRC-16/MODBUS bit by bit: reflected polynomial 0xA001, initial value 0xFFFF.
+std::uint16_t referenceCrc(std::span<const std::uint8_t> bytes);
+
+// The function-3 request for the 50 registers from 20, and the function-6 request.
+std::vector<std::uint8_t> referencePoll(std::uint8_t address);
+std::vector<std::uint8_t> referenceWrite(std::uint8_t address, std::uint16_t registerNumber,
+                                         std::uint16_t value);
+// A Modbus exception reply: the function code with its top bit set, then the code.
+std::vector<std::uint8_t> referenceException(std::uint8_t address, std::uint8_t function,
+                                             std::uint8_t code);
+
+// The reply test: function code 3 at position 1 and the last two bytes the CRC of the rest;
+// and long enough (51 bytes) to hold the registers the panel shows.
+bool passesReplyTest(std::span<const std::uint8_t> input);
+
+// Register k of the read block, from its position in a reply (3 + 2k high, 4 + 2k low).
+std::uint16_t blockRegister(std::span<const std::uint8_t> reply, std::size_t k);
+
+// False when the functions above do not give the documentation's own examples.
+bool referenceMatchesDocumentation();
+
+} // namespace tirno::fuzzing
