@@ -20,29 +20,49 @@ constexpr std::uint8_t WriteFunction = 0x06;
 // Enough of a frame to tell a request come back.
 constexpr std::size_t BytesKept = 16;
 
-// The length a frame announces, from the request it answers and its first bytes: a read of
+// The length a frame announces by itself: a function of the panel's (read or write) with or
+// without the exception bit; anything else announces nothing.
+std::optional<std::size_t> ownLength(std::span<const std::uint8_t> head) {
+    const std::uint8_t function = head[1] & static_cast<std::uint8_t>(~ExceptionFlag);
+    if (function != ReadFunction && function != WriteFunction) {
+        return std::nullopt;
+    }
+    if ((head[1] & ExceptionFlag) != 0) {
+        return ExceptionLength;
+    }
+    if (function == WriteFunction) {
+        return RequestLength;
+    }
+    if (head.size() < 3) {
+        return std::nullopt;
+    }
+    return 5 + std::size_t{head[2]};
+}
+
+// The length a frame announces, from the request it follows and its first bytes: a read of
 // n registers is answered by 5 + 2n bytes, a write by its 8-byte echo, either by a 5-byte
 // exception; a read request come back is told by its third byte (a reply holds its byte
-// count there). A frame answering nothing tells its length by its own function code.
+// count there). A frame of the other function the panel uses (a late answer to the request
+// before), or one answering nothing, tells its length by its own function code; noise after
+// a request is framed as its answer.
 std::optional<std::size_t> announcedLength(std::span<const std::uint8_t> request,
                                            std::span<const std::uint8_t> head) {
     if (head.size() < 2) {
         return std::nullopt;
     }
     if (request.size() != RequestLength) {
-        if ((head[1] & ExceptionFlag) != 0) {
-            return ExceptionLength;
-        }
-        if (head[1] == WriteFunction) {
-            return RequestLength;
-        }
-        if (head[1] == ReadFunction && head.size() >= 3) {
-            return 5 + std::size_t{head[2]};
-        }
-        return std::nullopt;
+        return ownLength(head);
     }
     if (head[1] == (request[1] | ExceptionFlag)) {
         return ExceptionLength;
+    }
+    if (head[1] != request[1]) {
+        if (head[1] == ReadFunction && head.size() < 3) {
+            return std::nullopt;
+        }
+        if (const auto own = ownLength(head)) {
+            return own;
+        }
     }
     if (request[1] == WriteFunction) {
         return RequestLength;

@@ -42,7 +42,7 @@ ReceiveBuffer::Appended ReceiveBuffer::append(std::span<const std::uint8_t> byte
         }
     }
     if (arriving_) {
-        quiet_->start(arriving_->expected ? quietExpectingMoreMs() : quietMs());
+        quiet_->start(arriving_->expected ? quietExpectingMoreMs(characterMs_) : quietMs());
     }
     return appended;
 }
@@ -180,8 +180,8 @@ int ReceiveBuffer::quietMs() const {
 
 // While a frame of known length is short of it, the rest may still be on its way in the
 // adapter: a USB packet of 64 bytes fills slower than its latency timer at low speeds.
-int ReceiveBuffer::quietExpectingMoreMs() const {
-    return static_cast<int>(std::ceil(UsbPacketCharacters * characterMs_)) + AdapterGapMs;
+int ReceiveBuffer::quietExpectingMoreMs(double characterMs) {
+    return static_cast<int>(std::ceil(UsbPacketCharacters * characterMs)) + AdapterGapMs;
 }
 
 int ReceiveBuffer::limitMs() const {

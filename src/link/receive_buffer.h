@@ -75,6 +75,10 @@ public:
     // Port opened or closed: nothing waits, no frame is arriving, no request is out.
     void reset();
 
+    // How long a frame of known length that is short of it may stay quiet before it counts
+    // as ended, at `characterMs` a character.
+    static int quietExpectingMoreMs(double characterMs);
+
     std::size_t size() const { return bytes_.size(); }
     const std::vector<std::uint8_t>& waitingBytes() const { return bytes_; }
     // A frame has begun and not yet ended.
@@ -105,7 +109,6 @@ private:
     void loseHeadOfArrivingFrame();
     FrameVerdict verdictOf(const Segment& segment, std::span<const std::uint8_t> bytes) const;
     int quietMs() const;
-    int quietExpectingMoreMs() const;
     int limitMs() const;
 
     std::function<void()> endedByTimeListener_;

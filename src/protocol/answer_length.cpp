@@ -16,20 +16,20 @@ constexpr std::size_t EchoWitnessBytes = 3;
 // A frame that follows no request of ours tells its own length, as a reply would: by its
 // function code, and a read reply by its byte count.
 std::optional<std::size_t> lengthTold(std::span<const std::uint8_t> head) {
+    const std::uint8_t function = head[1] & static_cast<std::uint8_t>(~ExceptionFlag);
+    if (function != ReadHoldingRegisters && function != WriteSingleRegister) {
+        return std::nullopt; // not a function of ours: noise tells nothing
+    }
     if ((head[1] & ExceptionFlag) != 0) {
         return ExceptionReplyLength;
     }
-    switch (head[1]) {
-    case WriteSingleRegister:
+    if (function == WriteSingleRegister) {
         return RequestLength;
-    case ReadHoldingRegisters:
-        if (head.size() < 3) {
-            return std::nullopt;
-        }
-        return 5 + std::size_t{head[2]};
-    default:
+    }
+    if (head.size() < 3) {
         return std::nullopt;
     }
+    return 5 + std::size_t{head[2]};
 }
 
 } // namespace

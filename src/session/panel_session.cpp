@@ -26,7 +26,7 @@ PanelSession::PanelSession(CommFacility& comm, PollTimer& pollTimer, PanelView& 
       watch_(
           comm, timers, [this] { reopenedByWatch(); },
           [this] { messages_.showMessage(reopenFailedMessage(comm_)); }),
-      lineTimer_(timers.makeTimer([this] { lineMayBeFree(); })) {
+      timers_(timers), lineTimer_(timers.makeTimer([this] { lineMayBeFree(); })) {
     onComm_ = QObject::connect(&comm_, &CommFacility::onComm, [this] { receive(); });
     frameEnded_ = QObject::connect(&comm_, &CommFacility::frameEnded,
                                    [this](const ReceivedFrame& frame) { frameEnded(frame); });
@@ -138,16 +138,42 @@ void PanelSession::receive() {
 // request, or none (a late answer, noise), answers nothing of this one. A request of our own
 // come back is not the answer; the answer follows it.
 void PanelSession::frameEnded(const ReceivedFrame& frame) {
-    if (!std::ranges::equal(frame.verdict.request, lastRequest_)) {
-        return;
-    }
-    if (frame.verdict.kind != FrameKind::OwnRequest) {
+    lastFrameEndedMs_ = timers_.nowMs();
+    if (answersTheLastRequest(frame)) {
+        answerEnded_ = true;
         if (lastRequestWasPoll_) {
             gate_.release();
         }
         writes_.answered(frame);
     }
+    // Whatever the frame was, the line may have been waiting only for it to end.
     lineMayBeFree();
+}
+
+int PanelSession::answerMayStillComeMs() const {
+    if (answerEnded_ || !comm_.heardSinceRequest()) {
+        return 0;
+    }
+    const qint64 quietUntil =
+        lastFrameEndedMs_ + ReceiveBuffer::quietExpectingMoreMs(comm_.characterTimeMs());
+    return static_cast<int>(std::max<qint64>(0, quietUntil - timers_.nowMs()));
+}
+
+// A frame that followed the last request answers it, unless it is that request come back or
+// carries the other function the panel uses (a write's answer after a poll, a reply after a
+// write): a late answer to the request before.
+bool PanelSession::answersTheLastRequest(const ReceivedFrame& frame) const {
+    if (!std::ranges::equal(frame.verdict.request, lastRequest_) ||
+        frame.verdict.kind == FrameKind::OwnRequest) {
+        return false;
+    }
+    if (frame.verdict.kind == FrameKind::Tail || frame.bytes.size() < 2 ||
+        lastRequest_.size() < 2) {
+        return true;
+    }
+    const std::uint8_t function = frame.bytes[1];
+    const bool ours = function == ReadHoldingRegisters || function == WriteSingleRegister;
+    return !ours || function == lastRequest_[1];
 }
 
 // The one place that decides what goes on the line next, once it is free: the writes of a
@@ -165,6 +191,12 @@ void PanelSession::lineMayBeFree() {
         }
         if (!comm_.heardSinceRequest() && gate_.extendForLatency(ReceiveBuffer::AdapterGapMs)) {
             lineTimer_->start(gate_.waitMs());
+            return;
+        }
+        // Bytes came, but none that answer the request: its answer may still be on its way
+        // behind them until the line has been quiet as long as a reply short of its end may be.
+        if (const int quietLeft = answerMayStillComeMs(); quietLeft > 0) {
+            lineTimer_->start(quietLeft);
             return;
         }
         if (!writes_.sending()) {
@@ -259,6 +291,7 @@ void PanelSession::sendWrite() {
 // to the answer that may never come.
 void PanelSession::request(const RequestFrame& frame, std::size_t answerBytes) {
     lastRequest_.assign(frame.begin(), frame.end());
+    answerEnded_ = false;
     gate_.occupy(frame.size(), answerBytes, comm_.characterTimeMs());
     if (const int waitMs = gate_.waitMs(); waitMs > 0) {
         lineTimer_->start(waitMs);

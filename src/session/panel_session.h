@@ -98,6 +98,8 @@ private:
     // The facility's OnComm event.
     void receive();
     void frameEnded(const ReceivedFrame& frame);
+    bool answersTheLastRequest(const ReceivedFrame& frame) const;
+    int answerMayStillComeMs() const;
     void lineMayBeFree();
     void configure(const LinkConfiguration& link);
     bool open();
@@ -130,8 +132,12 @@ private:
     LineGate gate_;
     WriteTransaction writes_;
     PortWatch watch_;
+    TimerSource& timers_;
     // Fires when the line's busy time is up, for what waits for it.
     std::unique_ptr<OneShotTimer> lineTimer_;
+    // A frame answering the last request has ended; when the last frame of any kind ended.
+    bool answerEnded_ = false;
+    qint64 lastFrameEndedMs_ = 0;
     // A tick's poll held back while the previous answer could still be on the line, with
     // the Address text of its tick.
     std::optional<QString> heldPoll_;

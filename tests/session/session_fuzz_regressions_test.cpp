@@ -118,6 +118,27 @@ private slots:
         QCOMPARE(s.comm.outputs().size(), 2);
     }
 
+    // A reply so slow that its frame ended by silence; a write went out, and the reply's rest
+    // with a stray echo came in as a frame that follows no request. When that frame ends, the
+    // line the next write waited for is free: the command goes on (it was left waiting for a
+    // timer nothing had armed).
+    void aFrameThatAnswersNothingStillFreesTheLineWhenItEnds() {
+        Session s(10.0 / 9.6);
+        const auto reply = bytesOfHex(fixtures::ReplyA);
+        s.session.saveAll(QStringLiteral("255"));
+        s.session.tuningClear(QStringLiteral("255"));
+        s.comm.deliver(std::vector<std::uint8_t>(reply.begin(), reply.begin() + 63));
+        s.timers.advance(127); // quiet longer than a USB packet: the frame ends, Store goes
+        QCOMPARE(s.comm.outputs().last(), StoreAt255);
+        auto rest = std::vector<std::uint8_t>(reply.begin() + 63, reply.end());
+        for (const auto byte : bytesOfHex(StoreAt255)) {
+            rest.push_back(byte);
+        }
+        s.comm.deliver(rest);
+        s.timers.advance(200);
+        QCOMPARE(s.comm.outputs().last(), ClearAt255);
+    }
+
     // The same with writes: a stray frame behind CLEAR's answer ended before RESET went out,
     // and is no answer to RESET: RESET is not reported refused, and its own answer counts.
     void aFrameToldAfterTheNextWriteIsNotItsAnswer() {
