@@ -10,11 +10,11 @@
 // gaps a USB adapter leaves (up to its 16 ms latency timer, plus the 3.5 characters an RTU
 // frame may pause) and ends when its length is reached (105 bytes for a poll reply, 8 for a
 // write's echo, 5 for an exception, 8 for a request come back) or when the line goes quiet,
-// or, for a frame whose length nothing tells, after a bound a flood cannot stretch; and a request's
-// line time is its own characters, its answer's and the two silences around them, plus 5 ms. Where
-// the line leaves the panel a choice (a gap longer than an adapter's but shorter than the longest
-// silence a framer may wait for), the model stops judging until the next request puts both back in
-// step.
+// or, when nothing tells its length, after a bound a flood cannot stretch; and a request's
+// line time is its own characters, its answer's and the two silences around them, plus 5 ms.
+// Where the line leaves the panel a choice (a gap longer than an adapter's but shorter than
+// the longest silence a framer may wait for), the model stops judging until the next request
+// puts both back in step.
 
 #include <QtGlobal>
 #include <cstdint>

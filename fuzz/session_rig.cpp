@@ -449,10 +449,11 @@ void SessionRig::quiet() {
     checkQuietEnd(expected_.timerPolls() - polls, acceptedEver_ - accepted);
 }
 
-// Polling, the panel reads every reply the instrument hands over whole, but for the first
-// two: what waited when the line went quiet (a write's answer, the rest of a frame, bytes
-// the echo canceller held) spoils the first reply, and where it made the first end early,
-// that reply's last bytes lead the second.
+// On the quiet line nothing accepted stays unsent, and a lost port whose device went and
+// came back is reopened. Polling, the panel reads every reply the instrument hands over
+// whole but for the first two: what waited when the line went quiet (a write's answer, the
+// rest of a frame, bytes the echo canceller held) spoils the first reply, and where it made
+// the first end early, that reply's last bytes lead the second.
 void SessionRig::checkQuietEnd(std::int64_t polls, std::int64_t accepted) {
     if (expected_.commandsPending()) {
         breach("a command accepted was never sent in full");

@@ -24,16 +24,17 @@ class Script:
         self.bytes = bytearray([SPEEDS[speed], ECHO[echo], TEXT[delay], TEXT[address]])
 
     def wait(self, ms):
+        """Waits in steps the script can say: 0..99 ms, tens of ms to 990, hundreds to 5.5 s."""
         while ms > 0:
-            step = min(ms, 5500)
-            if step < 100:
-                code = step
-            elif step < 1000:
-                code = 100 + step // 10
+            if ms < 100:
+                code, step = ms, ms
+            elif ms < 1000:
+                code, step = 100 + ms // 10, ms // 10 * 10
             else:
+                step = min(ms, 5500) // 100 * 100
                 code = 200 + step // 100
             self.bytes += bytes([0, code])
-            ms -= [step, step // 10 * 10, step // 100 * 100][(step >= 100) + (step >= 1000)]
+            ms -= step
         return self
 
     def answer(self, kind=0, reply=0, pieces=0, gap=None, extra=0, corrupt=False,

@@ -18,12 +18,14 @@ cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 # The fuzzers (clang, libFuzzer) over the receive path and the number rule, bounded runs.
-cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTIRNO_PROTOCOL_ONLY=ON -DTIRNO_FUZZ=ON >/dev/null
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DTIRNO_PROTOCOL_ONLY=ON -DTIRNO_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$jobs" --target fuzz_receive_path fuzz_number_rule
 ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -R "^fuzz_"
 
 # The session fuzzer (Qt Core, the link and the session on virtual time) in a clang build of
 # its own, bounded like the others.
-cmake -S . -B build-fuzz-session -DCMAKE_CXX_COMPILER=clang++ -DTIRNO_FUZZ=ON >/dev/null
+cmake -S . -B build-fuzz-session -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DTIRNO_FUZZ=ON >/dev/null
 cmake --build build-fuzz-session -j"$jobs" --target fuzz_session
 ctest --test-dir build-fuzz-session --output-on-failure -R "^fuzz_session$"
