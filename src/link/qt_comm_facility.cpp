@@ -261,13 +261,9 @@ void QtCommFacility::receive() {
     announce(appended.ended);
 }
 
-// A reply in pieces is reported once, when its frame has ended: the threshold alone would
-// cut a reply that arrives behind other waiting bytes short of its end.
+// A reply in pieces is reported once, when its frame has ended.
 void QtCommFacility::announce(const std::vector<ReceivedFrame>& ended) {
-    if (ended.empty()) {
-        return;
-    }
-    if (rThreshold_ > 0 && inBufferCount() >= rThreshold_) {
+    if (buffer_.receiveDue(ended, rThreshold_)) {
         raise(CommEvent::Receive);
     }
     for (const ReceivedFrame& frame : ended) {

@@ -80,6 +80,12 @@ public:
     static int quietExpectingMoreMs(double characterMs);
 
     std::size_t size() const { return bytes_.size(); }
+    // The receive event is due once a frame has ended (among `ended`) with `threshold` bytes
+    // waiting: the threshold alone would cut a reply that arrives behind other waiting bytes
+    // short of its end, and leave its rest in front of the next reply.
+    bool receiveDue(const std::vector<ReceivedFrame>& ended, int threshold) const {
+        return !ended.empty() && threshold > 0 && size() >= static_cast<std::size_t>(threshold);
+    }
     const std::vector<std::uint8_t>& waitingBytes() const { return bytes_; }
     // A frame has begun and not yet ended.
     bool frameArriving() const { return arriving_.has_value(); }

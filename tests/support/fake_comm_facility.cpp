@@ -107,10 +107,7 @@ void FakeCommFacility::deliver(const std::vector<std::uint8_t>& bytes) {
 }
 
 void FakeCommFacility::announce(const std::vector<ReceivedFrame>& ended) {
-    if (ended.empty()) {
-        return;
-    }
-    if (threshold_ > 0 && buffer_.size() >= static_cast<std::size_t>(threshold_)) {
+    if (buffer_.receiveDue(ended, threshold_)) {
         raise(CommEvent::Receive);
     }
     for (const ReceivedFrame& frame : ended) {
