@@ -76,6 +76,19 @@ std::optional<std::size_t> announcedLength(std::span<const std::uint8_t> request
     return std::nullopt;
 }
 
+// A frame of the other function the panel uses than its request's (a write's answer or an
+// exception to a write after a poll, a reply or an exception to a poll after a write) is a
+// late answer to the request before: no answer to a request of one function carries the
+// other.
+bool lateAnswerOfOtherFunction(std::span<const std::uint8_t> request,
+                               std::span<const std::uint8_t> head) {
+    if (request.size() != RequestLength || head.size() < 2) {
+        return false;
+    }
+    const std::uint8_t function = head[1] & static_cast<std::uint8_t>(~ExceptionFlag);
+    return (function == ReadFunction || function == WriteFunction) && function != request[1];
+}
+
 } // namespace
 
 // The longest silence any framer waits for is the line time of a full USB packet past an
@@ -162,8 +175,8 @@ void LineModel::begin(qint64 nowMs) {
     frameBytesWaiting_ = 0;
 }
 
-// A read request come back whole is not the answer: the answer follows it. Anything else
-// that ends frees the line.
+// A read request come back whole is not the answer: the answer follows it. A late answer of
+// the other function answers nothing. Anything else that ends frees the line.
 void LineModel::end() {
     const Frame frame = std::move(*frame_);
     frame_.reset();
@@ -172,7 +185,7 @@ void LineModel::end() {
                             frame.request[1] != WriteFunction && frame.bytes == frame.request;
     if (ownRequest) {
         pending_ = frame.request;
-    } else if (last_) {
+    } else if (last_ && (frame.headLost || !lateAnswerOfOtherFunction(frame.request, frame.bytes))) {
         last_->answered = true;
     }
 }

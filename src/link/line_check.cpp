@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::size_t RequestBytes = 8;
 constexpr std::size_t ExceptionBytes = 5;
-constexpr std::uint8_t ExceptionFlag = 0x80;
 
 bool isRequest(const std::vector<std::uint8_t>& frame, std::uint8_t function) {
     return frame.size() == RequestBytes && frame[1] == function;

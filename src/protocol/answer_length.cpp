@@ -7,7 +7,6 @@
 namespace tirno {
 namespace {
 
-constexpr std::uint8_t ExceptionFlag = 0x80;
 constexpr std::size_t RequestLength = 8;
 // Address, function and the first byte after it tell a returning read request from its
 // reply; the two agree on the first two.

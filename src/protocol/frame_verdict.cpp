@@ -12,7 +12,6 @@ namespace tirno {
 namespace {
 
 constexpr std::size_t ExceptionReplyBytes = 5;
-constexpr std::uint8_t ExceptionFlag = 0x80;
 
 bool crcCloses(std::span<const std::uint8_t> frame) {
     if (frame.size() < 3) {

@@ -11,6 +11,8 @@ using RequestFrame = std::array<std::uint8_t, 8>;
 
 inline constexpr std::uint8_t ReadHoldingRegisters = 0x03;
 inline constexpr std::uint8_t WriteSingleRegister = 0x06;
+// An answer carries its request's function code with this bit set when it is an exception.
+inline constexpr std::uint8_t ExceptionFlag = 0x80;
 
 // Function 3 for the 50 registers of the polled block.
 RequestFrame buildPollRequest(std::uint8_t address);

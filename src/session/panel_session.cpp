@@ -160,8 +160,9 @@ int PanelSession::answerMayStillComeMs() const {
 }
 
 // A frame that followed the last request answers it, unless it is that request come back or
-// carries the other function the panel uses (a write's answer after a poll, a reply after a
-// write): a late answer to the request before.
+// carries the other function the panel uses, plain or as an exception (a write's answer or
+// refusal after a poll, a reply or a failed read after a write): a late answer to the
+// request before.
 bool PanelSession::answersTheLastRequest(const ReceivedFrame& frame) const {
     if (!std::ranges::equal(frame.verdict.request, lastRequest_) ||
         frame.verdict.kind == FrameKind::OwnRequest) {
@@ -171,7 +172,7 @@ bool PanelSession::answersTheLastRequest(const ReceivedFrame& frame) const {
         lastRequest_.size() < 2) {
         return true;
     }
-    const std::uint8_t function = frame.bytes[1];
+    const std::uint8_t function = frame.bytes[1] & static_cast<std::uint8_t>(~ExceptionFlag);
     const bool ours = function == ReadHoldingRegisters || function == WriteSingleRegister;
     return !ours || function == lastRequest_[1];
 }

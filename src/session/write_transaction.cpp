@@ -87,7 +87,7 @@ void WriteTransaction::answered(const ReceivedFrame& frame) {
     }
     const RequestFrame& write = awaiting_->frame;
     const bool refusal = frame.verdict.kind == FrameKind::Exception && frame.bytes.size() > 1 &&
-                         frame.bytes[0] == write[0] && frame.bytes[1] == (write[1] | 0x80);
+                         frame.bytes[0] == write[0] && frame.bytes[1] == (write[1] | ExceptionFlag);
     if (frame.verdict.kind == FrameKind::WriteAnswer) {
         conclude(WriteAnswer::Accepted, 0);
     } else if (refusal) {

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int BufferBytes = 1024;
 constexpr std::size_t ExceptionBytes = 5;
-constexpr std::uint8_t ExceptionFlag = 0x80;
 // A flood is judged by its newest bytes: a reply, if any, ends it.
 constexpr std::size_t HeardBytesKept = 4 * PollReplyLength;
 constexpr std::uint8_t AnyAddress = 255;

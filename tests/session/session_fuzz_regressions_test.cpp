@@ -139,6 +139,22 @@ private slots:
         QCOMPARE(s.comm.outputs().last(), ClearAt255);
     }
 
+    // A write's refusal coming in late, after the next poll went out, is no answer to that
+    // poll (no answer to a read carries function 06): its reply may still be on its way, so
+    // the poll a tick held for the line waits for the poll's line time.
+    void aLateWriteRefusalDoesNotFreeTheLineForAPoll() {
+        const double characterMs = 10.0 / 9.6;
+        Session s(characterMs);
+        s.session.tick(QStringLiteral("10"), QStringLiteral("255"));
+        QVERIFY(s.comm.outputs() == QStringList{PollAt255}); // Begain's; the tick's is held
+        s.deliver(fixtures::WriteRefusedAt255);
+        const int lineTimeMs = LineGate::cycleMs(8, PollReplyLength, characterMs);
+        s.timers.advance(lineTimeMs - 1);
+        QCOMPARE(s.comm.outputs().size(), 1);
+        s.timers.advance(1);
+        QCOMPARE(s.comm.outputs(), QStringList({PollAt255, PollAt255}));
+    }
+
     // The same with writes: a stray frame behind CLEAR's answer ended before RESET went out,
     // and is no answer to RESET: RESET is not reported refused, and its own answer counts.
     void aFrameToldAfterTheNextWriteIsNotItsAnswer() {
