@@ -412,6 +412,24 @@ private slots:
         QCOMPARE(s.session.counters().InCount, 1);
     }
 
+    // Bytes came back that answer nothing (here the poll itself, late, on a line whose echo
+    // nothing cancels): the reply may still follow them, slow to begin. The line stays busy
+    // past the line time until it has been quiet as long as a reply short of its end may be.
+    void bytesThatAnswerNothingKeepTheLineBusyForASlowReply() {
+        Session s;
+        s.comm.setCharacterTime(1.0);
+        s.begin();
+        s.session.tick("10", "255");
+        const int lineTimeMs = LineGate::cycleMs(8, 105, 1.0);
+        s.timers.advance(lineTimeMs - 10);
+        s.deliver(PollAt255);
+        const int quietMs = ReceiveBuffer::quietExpectingMoreMs(1.0);
+        s.timers.advance(quietMs - 1);
+        QVERIFY(s.comm.outputs().isEmpty());
+        s.timers.advance(1);
+        QCOMPARE(s.comm.outputs(), QStringList{PollAt255});
+    }
+
     // Each write of a command after the first waits for the previous one's answer or, when
     // none comes, its line time and an adapter's latency, so that an RTU instrument sees each
     // frame end in silence; what follows the last one is as on a line without time.
