@@ -301,6 +301,8 @@ void SessionRig::command(const Click& click) {
 void SessionRig::port(const PortEvent& event) {
     switch (event.change) {
     case PortChange::Pull:
+        // The node that comes back is a new one.
+        fake_.acceptOpens();
         if (fake_.present) {
             fake_.present = false;
             absentSinceMs_ = now();
@@ -322,6 +324,9 @@ void SessionRig::port(const PortEvent& event) {
         break;
     case PortChange::RefuseNextOpen:
         fake_.failNextOpen(PortError::PermissionDenied, QStringLiteral("Permission denied"));
+        break;
+    case PortChange::RefuseOpens:
+        fake_.refuseOpens(PortError::PermissionDenied, QStringLiteral("Permission denied"));
         break;
     }
 }
@@ -405,10 +410,11 @@ int SessionRig::lineMs(std::size_t characters) const {
     return static_cast<int>(std::ceil(static_cast<double>(characters) * line_.characterMs));
 }
 
-// The script is over: the device is there and the instrument answers each request in the
+// The script is over: the device is there, opens, and the instrument answers each request in the
 // script's last piece size, each piece as the line fills it (within an adapter's gaps).
 void SessionRig::quiet() {
     timers_.advance(0);
+    fake_.acceptOpens();
     putBack();
     quiet_ = true;
     if (tracing_) {

@@ -51,9 +51,9 @@ std::string describeClick(const Click& click) {
 } // namespace
 
 std::string describe(const ScriptEvent& event) {
-    static const std::array<const char*, 5> changes{"the adapter pulled", "the device back",
-                                                    "the port fails", "an output fails",
-                                                    "the next open is refused"};
+    static const std::array<const char*, 6> changes{
+        "the adapter pulled", "the device back",          "the port fails",
+        "an output fails",    "the next open is refused", "every open is refused"};
     if (const auto* wait = std::get_if<Wait>(&event)) {
         return "Wait " + std::to_string(wait->ms) + " ms";
     }
@@ -112,7 +112,7 @@ ScriptEvent SessionScript::next() {
     }
     case 5: {
         const std::uint8_t code = byte();
-        return PortEvent{static_cast<PortChange>(code % 5), (code >> 3) % 4};
+        return PortEvent{static_cast<PortChange>(code % 6), (code >> 3) % 4};
     }
     default:
         return BoxUp{1 + byte() % 8};

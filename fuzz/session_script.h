@@ -13,7 +13,7 @@
 //   2 Noise      length (1..48), then that many bytes, in one piece
 //   3 Click      button (modulo 10), then the field picks the button reads
 //   4 Edit       field (bit 0: Address or Delay) and text pick (the other bits)
-//   5 Port       change (modulo 5); bits 3..4: outputs that still succeed before one fails
+//   5 Port       change (modulo 6); bits 3..4: outputs that still succeed before one fails
 //   6 BoxUp      the next 1..8 events happen while the next message box is up
 
 #include "link/echo_canceller.h"
@@ -90,6 +90,8 @@ enum class PortChange {
     Fail,           // the open port fails, the device stays
     FailAnOutput,   // an output after `okOutputs` more fails, as a vanished device's would
     RefuseNextOpen, // the next open is refused (permissions not yet set on a new node)
+    RefuseOpens,    // every open is refused until the adapter is next pulled (a node whose
+                    // permissions stay wrong), so that the port watch gives up
 };
 
 struct PortEvent {

@@ -15,7 +15,8 @@ TEXT = {"255": 0, "1": 1, "0": 2, "1000": 3, "3": 4, "": 5, "abc": 6, "300": 21,
         "10": 25, "100": 26, "20": 27, "5000": 34, "40": 35}
 BUTTON = {"Begain": 0, "Close/OP": 1, "Reset": 2, "CLEAR": 3, "RESET": 4, "settings SAVE": 5,
           "gather": 6, "correction SAVE": 7, "SAVE_ALL": 8, "range box": 9}
-PORT = {"pull": 0, "back": 1, "fail": 2, "fail an output": 3, "refuse open": 4}
+PORT = {"pull": 0, "back": 1, "fail": 2, "fail an output": 3, "refuse open": 4,
+        "refuse opens": 5}
 CHARACTER_MS = 10 / 9.6
 
 
@@ -143,6 +144,12 @@ def seeds():
     s = Script().click("Begain").wait(1000).box_up(5).port("pull")
     s.wait(300).port("refuse open").port("back").wait(300).wait(2000)
     out["reopen-under-box"] = s
+    # The device back with every open refused: the watch gives up and says so; "Begain"
+    # tries again and fails, then the adapter goes and comes back with a node that opens.
+    s = Script().click("Begain").wait(1000).port("pull").wait(300).port("refuse opens")
+    s.port("back").wait(5500).click("Begain").wait(1000).port("pull").wait(300)
+    s.port("back").wait(2000)
+    out["reopen-refused-until-pulled"] = s
     # A reply in two halves with a gap an adapter's latency timer leaves, then a flood.
     s = Script().click("Begain").wait(10).answer(pieces=53, gap=16).wait(990)
     s.noise(range(48)).noise(range(48, 96)).wait(1000)

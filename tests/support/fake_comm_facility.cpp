@@ -62,6 +62,10 @@ void FakeCommFacility::setPortOpen(bool open) {
         nextOpenFailure_.reset();
         return;
     }
+    if (open && openRefusal_) {
+        std::tie(error_, errorText_) = *openRefusal_;
+        return;
+    }
     error_ = PortError::None;
     if (open_ && !open) {
         buffer_.discard();
@@ -128,6 +132,10 @@ void FakeCommFacility::raise(CommEvent event) {
 
 void FakeCommFacility::failNextOpen(PortError error, const QString& text) {
     nextOpenFailure_ = std::pair{error, text};
+}
+
+void FakeCommFacility::refuseOpens(PortError error, const QString& text) {
+    openRefusal_ = std::pair{error, text};
 }
 
 void FakeCommFacility::failOutputAfter(int okOutputs) {

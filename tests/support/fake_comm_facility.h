@@ -56,6 +56,9 @@ public:
     void setCharacterTime(double ms);
     void raise(CommEvent event);
     void failNextOpen(PortError error, const QString& text);
+    // Every open fails so until acceptOpens().
+    void refuseOpens(PortError error, const QString& text);
+    void acceptOpens() { openRefusal_.reset(); }
     // The next `okOutputs` outputs succeed; the one after fails as a vanished device would.
     void failOutputAfter(int okOutputs);
 
@@ -85,6 +88,7 @@ private:
     PortError error_ = PortError::None;
     QString errorText_;
     std::optional<std::pair<PortError, QString>> nextOpenFailure_;
+    std::optional<std::pair<PortError, QString>> openRefusal_;
     std::optional<int> outputsBeforeFailure_;
 };
 
