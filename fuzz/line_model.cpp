@@ -185,7 +185,8 @@ void LineModel::end() {
                             frame.request[1] != WriteFunction && frame.bytes == frame.request;
     if (ownRequest) {
         pending_ = frame.request;
-    } else if (last_ && (frame.headLost || !lateAnswerOfOtherFunction(frame.request, frame.bytes))) {
+    } else if (last_ &&
+               (frame.headLost || !lateAnswerOfOtherFunction(frame.request, frame.bytes))) {
         last_->answered = true;
     }
 }
