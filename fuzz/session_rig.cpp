@@ -303,6 +303,7 @@ void SessionRig::port(const PortEvent& event) {
     case PortChange::Pull:
         // The node that comes back is a new one.
         fake_.acceptOpens();
+        refusingSinceMs_.reset();
         if (fake_.present) {
             fake_.present = false;
             absentSinceMs_ = now();
@@ -327,6 +328,9 @@ void SessionRig::port(const PortEvent& event) {
         break;
     case PortChange::RefuseOpens:
         fake_.refuseOpens(PortError::PermissionDenied, QStringLiteral("Permission denied"));
+        if (!refusingSinceMs_) {
+            refusingSinceMs_ = now();
+        }
         break;
     }
 }
@@ -355,6 +359,7 @@ void SessionRig::putBack() {
         return;
     }
     fake_.present = true;
+    backMs_ = now();
     if (lost_ && !watchGaveUp_ && absentSinceMs_ &&
         now() - std::max(*absentSinceMs_, watchSinceMs_) >= PortWatch::CheckIntervalMs) {
         seenGone_ = true;
@@ -415,6 +420,7 @@ int SessionRig::lineMs(std::size_t characters) const {
 void SessionRig::quiet() {
     timers_.advance(0);
     fake_.acceptOpens();
+    refusingSinceMs_.reset();
     putBack();
     quiet_ = true;
     if (tracing_) {
@@ -591,6 +597,21 @@ void SessionRig::checkState(const std::string& when) {
     if (lost_ && view_.lamp != Lamp::Idle) {
         breach("the lamp looks live on a lost port" + at);
     }
+    if (watchShouldHaveGivenUp()) {
+        breach("the watch kept trying a device whose every open is refused past its retry "
+               "time, and said nothing" +
+               at);
+    }
+}
+
+// A device back after the watch saw it gone, every open refused since before it came back:
+// the watch tries it for its retry time from its first look at the device, then gives up
+// and says so (a check interval's slack on either side, and one for a loss reported late).
+bool SessionRig::watchShouldHaveGivenUp() const {
+    const qint64 triedSinceMs = std::max(backMs_, watchSinceMs_);
+    return lost_ && seenGone_ && !watchGaveUp_ && fake_.present && refusingSinceMs_ &&
+           *refusingSinceMs_ <= backMs_ &&
+           now() > triedSinceMs + PortWatch::RetryMs + 3 * PortWatch::CheckIntervalMs;
 }
 
 // The end of a command and the watch's reopen both switch polling on.

@@ -63,6 +63,7 @@ private:
     void checkQuietEnd(std::int64_t polls, std::int64_t accepted);
 
     void checkState(const std::string& when);
+    bool watchShouldHaveGivenUp() const;
     void checkAfterEvent();
     bool showsReading(std::span<const std::uint8_t> input) const;
     [[noreturn]] void breach(const std::string& what) const;
@@ -128,6 +129,10 @@ private:
     std::optional<qint64> absentSinceMs_;
     bool seenGone_ = false;
     bool watchGaveUp_ = false;
+    // Every open refused since then (until the adapter is pulled), and when the device last
+    // came back.
+    std::optional<qint64> refusingSinceMs_;
+    qint64 backMs_ = 0;
 
     // The inputs that passed the reply test: since "Reset", ever, and the last one.
     std::int64_t expectedIn_ = 0;

@@ -112,7 +112,7 @@ ScriptEvent SessionScript::next() {
     }
     case 5: {
         const std::uint8_t code = byte();
-        return PortEvent{static_cast<PortChange>(code % 6), (code >> 3) % 4};
+        return PortEvent{static_cast<PortChange>((code & 7) % 6), (code >> 3) % 4};
     }
     default:
         return BoxUp{1 + byte() % 8};

@@ -13,7 +13,8 @@
 //   2 Noise      length (1..48), then that many bytes, in one piece
 //   3 Click      button (modulo 10), then the field picks the button reads
 //   4 Edit       field (bit 0: Address or Delay) and text pick (the other bits)
-//   5 Port       change (modulo 6); bits 3..4: outputs that still succeed before one fails
+//   5 Port       change (bits 0..2, modulo 6); bits 3..4: outputs that still succeed before one
+//                fails
 //   6 BoxUp      the next 1..8 events happen while the next message box is up
 
 #include "link/echo_canceller.h"

@@ -359,8 +359,7 @@ void PanelSession::poll(const QString& addressText) {
     if (writes_.sending()) {
         return;
     }
-    const bool busy = gate_.waitMs() > 0 || comm_.frameArriving();
-    if (!busy) {
+    if (!lineBusy()) {
         // A poll still held (its line timer due at this very tick) is this one's: one tick,
         // one poll.
         heldPoll_.reset();
@@ -368,18 +367,36 @@ void PanelSession::poll(const QString& addressText) {
         return;
     }
     if (!heldPoll_) {
-        const int cycleMs =
-            LineGate::cycleMs(RequestBytes, PollReplyLength, comm_.characterTimeMs());
-        const int waitMs = gate_.waitMs();
-        note(TrafficKind::PollDelayed,
-             waitMs > 0 ? QStringLiteral("poll held %1 ms: one poll and its reply take %2 ms on "
-                                         "this line")
-                              .arg(waitMs)
-                              .arg(cycleMs)
-                        : QStringLiteral("poll held until the reply still arriving has ended"));
+        notePollHeld();
     }
     heldPoll_ = addressText;
     lineMayBeFree();
+}
+
+// The last request's answer may still be on the line: its line time is not up, a frame is
+// still arriving, or bytes came that answer nothing and the answer may still follow them.
+bool PanelSession::lineBusy() const {
+    return gate_.waitMs() > 0 || comm_.frameArriving() || answerMayStillComeMs() > 0;
+}
+
+void PanelSession::notePollHeld() {
+    const int waitMs = gate_.waitMs();
+    if (waitMs > 0) {
+        const int cycleMs =
+            LineGate::cycleMs(RequestBytes, PollReplyLength, comm_.characterTimeMs());
+        note(TrafficKind::PollDelayed,
+             QStringLiteral("poll held %1 ms: one poll and its reply take %2 ms on this line")
+                 .arg(waitMs)
+                 .arg(cycleMs));
+    } else if (comm_.frameArriving()) {
+        note(TrafficKind::PollDelayed,
+             QStringLiteral("poll held until the reply still arriving has ended"));
+    } else {
+        note(TrafficKind::PollDelayed,
+             QStringLiteral("poll held %1 ms: bytes came back that answer nothing, and the "
+                            "reply may still follow them")
+                 .arg(answerMayStillComeMs()));
+    }
 }
 
 // An Address outside 0..255 sends nothing rather than a wrapped address byte; the lamp and

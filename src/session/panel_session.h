@@ -100,6 +100,8 @@ private:
     void frameEnded(const ReceivedFrame& frame);
     bool answersTheLastRequest(const ReceivedFrame& frame) const;
     int answerMayStillComeMs() const;
+    bool lineBusy() const;
+    void notePollHeld();
     void lineMayBeFree();
     void configure(const LinkConfiguration& link);
     bool open();

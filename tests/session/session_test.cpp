@@ -414,7 +414,8 @@ private slots:
 
     // Bytes came back that answer nothing (here the poll itself, late, on a line whose echo
     // nothing cancels): the reply may still follow them, slow to begin. The line stays busy
-    // past the line time until it has been quiet as long as a reply short of its end may be.
+    // past the line time until it has been quiet as long as a reply short of its end may be,
+    // for the poll held and for a tick that comes meanwhile: one poll goes out at its end.
     void bytesThatAnswerNothingKeepTheLineBusyForASlowReply() {
         Session s;
         s.comm.setCharacterTime(1.0);
@@ -424,7 +425,9 @@ private slots:
         s.timers.advance(lineTimeMs - 10);
         s.deliver(PollAt255);
         const int quietMs = ReceiveBuffer::quietExpectingMoreMs(1.0);
-        s.timers.advance(quietMs - 1);
+        s.timers.advance(quietMs / 2);
+        s.tick("10");
+        s.timers.advance(quietMs - quietMs / 2 - 1);
         QVERIFY(s.comm.outputs().isEmpty());
         s.timers.advance(1);
         QCOMPARE(s.comm.outputs(), QStringList{PollAt255});
