@@ -7,6 +7,7 @@
 #include "support/fake_poll_timer.h"
 #include "support/fake_timer_source.h"
 #include "support/fixed_clock.h"
+#include "support/recording_commands.h"
 #include "support/recording_message_sink.h"
 #include "support/recording_panel_view.h"
 #include "support/virtual_instrument.h"
@@ -23,11 +24,6 @@ const QString ClearAt255 = QStringLiteral("FF 06 00 0A 00 0B FD D1");
 const QString ResetAt255 = QStringLiteral("FF 06 00 0A 00 0C BC 13");
 const QString StoreAt255 = QStringLiteral("FF 06 00 0A 00 42 3C 27");
 const LinkConfiguration Link{QStringLiteral("/dev/ttyS0"), QStringLiteral("9600,N,8,1")};
-
-struct RecordingCommands final : CommandObserver {
-    void commandEnded(const CommandRecord& record) override { records.push_back(record); }
-    std::vector<CommandRecord> records;
-};
 
 // The session with Timer1 ticking by itself on virtual time, as the window's does; a tick
 // and a line timer due at the same millisecond fire in the order they were made: the tick

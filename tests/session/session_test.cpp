@@ -5,6 +5,7 @@
 #include "support/fake_poll_timer.h"
 #include "support/fake_timer_source.h"
 #include "support/fixed_clock.h"
+#include "support/recording_commands.h"
 #include "support/recording_message_sink.h"
 #include "support/recording_panel_view.h"
 #include "support/virtual_instrument.h"
@@ -31,11 +32,6 @@ struct RecordingTraffic final : TrafficObserver {
     std::vector<TrafficKind> kinds;
     int rejected = 0;
     qsizetype count(TrafficKind kind) const { return std::count(kinds.begin(), kinds.end(), kind); }
-};
-
-struct RecordingCommands final : CommandObserver {
-    void commandEnded(const CommandRecord& record) override { records.push_back(record); }
-    std::vector<CommandRecord> records;
 };
 
 // The session on virtual time: nothing happens between events unless the test moves the

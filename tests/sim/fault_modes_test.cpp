@@ -1,8 +1,8 @@
 // Each fault mode of the real tirno-sim program puts on the line what it claims to.
 
 #include "fixtures/hex.h"
+#include "frame_checks.h"
 #include "line_peer.h"
-#include "protocol/crc16.h"
 #include "protocol/poll_reply.h"
 #include "sim_process.h"
 
@@ -20,19 +20,6 @@ constexpr std::size_t ReplyLength = 105;
 constexpr std::size_t ExceptionLength = 5;
 constexpr std::size_t MaxNoise = 8;
 
-bool crcChecks(std::span<const std::uint8_t> frame) {
-    if (frame.size() < 3) {
-        return false;
-    }
-    const Crc16 crc = crc16BitByBit(frame, static_cast<std::int16_t>(frame.size() - 2));
-    return frame[frame.size() - 2] == crc.low && frame.back() == crc.high;
-}
-
-bool isPollReplyFrom255(std::span<const std::uint8_t> bytes) {
-    return bytes.size() == ReplyLength && bytes[0] == 0xFF && bytes[1] == 0x03 && bytes[2] == 100 &&
-           crcChecks(bytes);
-}
-
 bool isServerFailureException(std::span<const std::uint8_t> bytes) {
     return bytes.size() == ExceptionLength && bytes[0] == 0xFF && bytes[1] == 0x83 &&
            bytes[2] == 0x04 && crcChecks(bytes);
@@ -45,7 +32,7 @@ bool isReplyWithNoiseInside(const Bytes& bytes) {
             Bytes candidate(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
             candidate.insert(candidate.end(),
                              bytes.begin() + static_cast<std::ptrdiff_t>(at + length), bytes.end());
-            if (isPollReplyFrom255(candidate)) {
+            if (isPollReplyFrom(0xFF, candidate)) {
                 return true;
             }
         }
@@ -59,7 +46,7 @@ bool isReplyWithOneBitFlipped(const Bytes& bytes) {
         for (int bit = 0; bit < 8; ++bit) {
             Bytes candidate = bytes;
             candidate[at] ^= static_cast<std::uint8_t>(1U << bit);
-            if (isPollReplyFrom255(candidate)) {
+            if (isPollReplyFrom(0xFF, candidate)) {
                 return true;
             }
         }
@@ -86,14 +73,14 @@ TEST(FaultModes, EachModeSpoilsThePollReplyAsItClaims) {
          [](const Bytes& got) {
              ASSERT_GE(got.size(), ReplyLength + 1);
              ASSERT_LE(got.size(), ReplyLength + MaxNoise);
-             EXPECT_TRUE(isPollReplyFrom255(lastBytes(got, ReplyLength)));
+             EXPECT_TRUE(isPollReplyFrom(0xFF, lastBytes(got, ReplyLength)));
              EXPECT_FALSE(isValidPollReply(got));
          }},
         {"noise-after",
          [](const Bytes& got) {
              ASSERT_GE(got.size(), ReplyLength + 1);
              ASSERT_LE(got.size(), ReplyLength + MaxNoise);
-             EXPECT_TRUE(isPollReplyFrom255(firstBytes(got, ReplyLength)));
+             EXPECT_TRUE(isPollReplyFrom(0xFF, firstBytes(got, ReplyLength)));
          }},
         {"noise-inside",
          [](const Bytes& got) {
@@ -111,8 +98,8 @@ TEST(FaultModes, EachModeSpoilsThePollReplyAsItClaims) {
         {"double",
          [](const Bytes& got) {
              ASSERT_EQ(got.size(), 2 * ReplyLength);
-             EXPECT_TRUE(isPollReplyFrom255(firstBytes(got, ReplyLength)));
-             EXPECT_TRUE(isPollReplyFrom255(lastBytes(got, ReplyLength)));
+             EXPECT_TRUE(isPollReplyFrom(0xFF, firstBytes(got, ReplyLength)));
+             EXPECT_TRUE(isPollReplyFrom(0xFF, lastBytes(got, ReplyLength)));
              EXPECT_TRUE(
                  std::equal(got.begin(), got.begin() + ReplyLength, got.begin() + ReplyLength));
              EXPECT_EQ(examinePollReply(got), ReplyVerdict::BadCrc);
@@ -140,11 +127,11 @@ TEST(FaultModes, EachModeSpoilsThePollReplyAsItClaims) {
          [](const Bytes& got) {
              ASSERT_EQ(got.size(), ExceptionLength + ReplyLength);
              EXPECT_TRUE(isServerFailureException(firstBytes(got, ExceptionLength)));
-             EXPECT_TRUE(isPollReplyFrom255(lastBytes(got, ReplyLength)));
+             EXPECT_TRUE(isPollReplyFrom(0xFF, lastBytes(got, ReplyLength)));
              EXPECT_EQ(examinePollReply(got), ReplyVerdict::WrongFunction);
          }},
         {"split",
-         [](const Bytes& got) { EXPECT_TRUE(isPollReplyFrom255(got)) << "split, yet whole"; }},
+         [](const Bytes& got) { EXPECT_TRUE(isPollReplyFrom(0xFF, got)) << "split, yet whole"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -180,7 +167,7 @@ TEST(FaultModes, FaultEveryNSpoilsOnlyEveryNthRead) {
     std::vector<bool> spoiled;
     for (int poll = 0; poll < 6; ++poll) {
         const Bytes got = askAndCollect(peer, PollAt255);
-        EXPECT_TRUE(isPollReplyFrom255(got) || isServerFailureException(got));
+        EXPECT_TRUE(isPollReplyFrom(0xFF, got) || isServerFailureException(got));
         spoiled.push_back(isServerFailureException(got));
     }
     EXPECT_EQ(spoiled, (std::vector<bool>{false, false, true, false, false, true}));
@@ -189,7 +176,7 @@ TEST(FaultModes, FaultEveryNSpoilsOnlyEveryNthRead) {
 TEST(FaultModes, FloodPoursBytesForItsTimeThenRepliesComeBack) {
     RunningSim sim{{"--fault", "flood", "--fault-every", "2", "--flood-ms", "400"}};
     LinePeer peer{sim.device};
-    EXPECT_TRUE(isPollReplyFrom255(askAndCollect(peer, PollAt255)));
+    EXPECT_TRUE(isPollReplyFrom(0xFF, askAndCollect(peer, PollAt255)));
 
     peer.send(PollAt255);
     // At 64 bytes a millisecond, 400 ms make far more than a few replies' worth, however
@@ -198,14 +185,14 @@ TEST(FaultModes, FloodPoursBytesForItsTimeThenRepliesComeBack) {
     EXPECT_GT(flood.size(), 4 * ReplyLength);
     EXPECT_FALSE(isValidPollReply(flood));
 
-    EXPECT_TRUE(isPollReplyFrom255(askAndCollect(peer, PollAt255))) << "the third read is clean";
+    EXPECT_TRUE(isPollReplyFrom(0xFF, askAndCollect(peer, PollAt255))) << "the third read is clean";
 }
 
 TEST(FaultModes, HangupAfterClosesTheLineOnceTheReplyIsRead) {
     RunningSim sim{{"--hangup-after", "1"}};
     LinePeer peer{sim.device};
     peer.send(PollAt255);
-    EXPECT_TRUE(isPollReplyFrom255(peer.receive(ReplyLength)));
+    EXPECT_TRUE(isPollReplyFrom(0xFF, peer.receive(ReplyLength)));
     EXPECT_TRUE(peer.waitForHangup(seconds{5}));
     EXPECT_EQ(sim.process.waitForExit(seconds{5}), 0);
 }
@@ -217,7 +204,7 @@ TEST(FaultModes, HangupAfterCountsWriteEchoesToo) {
     EXPECT_EQ(askAndCollect(peer, reset), reset);
     EXPECT_FALSE(peer.waitForHangup(milliseconds{300}));
     peer.send(PollAt255);
-    EXPECT_TRUE(isPollReplyFrom255(peer.receive(ReplyLength)));
+    EXPECT_TRUE(isPollReplyFrom(0xFF, peer.receive(ReplyLength)));
     EXPECT_TRUE(peer.waitForHangup(seconds{5}));
     EXPECT_EQ(sim.process.waitForExit(seconds{5}), 0);
 }

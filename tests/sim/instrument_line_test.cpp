@@ -6,9 +6,9 @@
 // the instrument's side may take any frame.
 
 #include "fixtures/hex.h"
+#include "frame_checks.h"
 #include "line_peer.h"
 #include "modbus_master.h"
-#include "protocol/crc16.h"
 #include "protocol/reading_view.h"
 #include "protocol/register_map.h"
 #include "sim_process.h"
@@ -26,14 +26,6 @@ const Bytes PollAt255 = fromHex("FF 03 00 14 00 32 91 C5");
 const Bytes ClearAt255 = fromHex("FF 06 00 0A 00 0B FD D1"); // TuningClear: tares the display
 constexpr std::size_t ReplyLength = 105;
 constexpr std::int64_t TaredBelowTenths = 100; // untared, the display reads about 12345
-
-bool crcChecks(std::span<const std::uint8_t> frame) {
-    if (frame.size() < 3) {
-        return false;
-    }
-    const Crc16 crc = crc16BitByBit(frame, static_cast<std::int16_t>(frame.size() - 2));
-    return frame[frame.size() - 2] == crc.low && frame.back() == crc.high;
-}
 
 // How many characters of `receivedBits` a receiver cuts from `count` characters of
 // `sentBits` sent back to back.

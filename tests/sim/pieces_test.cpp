@@ -5,9 +5,9 @@
 // is scheduled late, so only the boundaries and a lower bound on the time are asserted.
 
 #include "fixtures/hex.h"
+#include "frame_checks.h"
 #include "line_peer.h"
 #include "modbus_master.h"
-#include "protocol/crc16.h"
 #include "protocol/register_map.h"
 #include "sim_process.h"
 
@@ -23,19 +23,6 @@ using std::chrono::seconds;
 const Bytes PollAt255 = fromHex("FF 03 00 14 00 32 91 C5");
 const Bytes ClearAt255 = fromHex("FF 06 00 0A 00 0B FD D1");
 constexpr std::size_t ReplyLength = 105;
-
-bool crcChecks(std::span<const std::uint8_t> frame) {
-    if (frame.size() < 3) {
-        return false;
-    }
-    const Crc16 crc = crc16BitByBit(frame, static_cast<std::int16_t>(frame.size() - 2));
-    return frame[frame.size() - 2] == crc.low && frame.back() == crc.high;
-}
-
-bool isPollReplyFrom255(std::span<const std::uint8_t> bytes) {
-    return bytes.size() == ReplyLength && bytes[0] == 0xFF && bytes[1] == 0x03 && bytes[2] == 100 &&
-           crcChecks(bytes);
-}
 
 // The ends of pieces of at most `size` bytes cut from each of `writes` in turn, counted from
 // the first byte of the first.
@@ -67,20 +54,20 @@ void expectContent(Content content, const Bytes& got) {
     const std::span all(got);
     switch (content) {
     case Content::PollReply:
-        EXPECT_TRUE(isPollReplyFrom255(all));
+        EXPECT_TRUE(isPollReplyFrom(0xFF, all));
         break;
     case Content::EchoThenPollReply:
         ASSERT_EQ(got.size(), PollAt255.size() + ReplyLength);
         EXPECT_EQ(Bytes(got.begin(), got.begin() + 8), PollAt255);
-        EXPECT_TRUE(isPollReplyFrom255(all.subspan(8)));
+        EXPECT_TRUE(isPollReplyFrom(0xFF, all.subspan(8)));
         break;
     case Content::WriteEcho:
         EXPECT_EQ(got, ClearAt255);
         break;
     case Content::PollReplyTwice:
         ASSERT_EQ(got.size(), 2 * ReplyLength);
-        EXPECT_TRUE(isPollReplyFrom255(all.first(ReplyLength)));
-        EXPECT_TRUE(isPollReplyFrom255(all.last(ReplyLength)));
+        EXPECT_TRUE(isPollReplyFrom(0xFF, all.first(ReplyLength)));
+        EXPECT_TRUE(isPollReplyFrom(0xFF, all.last(ReplyLength)));
         break;
     }
 }
@@ -175,7 +162,7 @@ TEST(Pieces, HangupAfterWaitsForTheLastPiece) {
     RunningSim sim{{"--hangup-after", "1", "--pieces", "14:15"}};
     LinePeer peer{sim.device};
     peer.send(PollAt255);
-    EXPECT_TRUE(isPollReplyFrom255(peer.receive(ReplyLength)));
+    EXPECT_TRUE(isPollReplyFrom(0xFF, peer.receive(ReplyLength)));
     EXPECT_TRUE(peer.waitForHangup(seconds{5}));
     EXPECT_EQ(sim.process.waitForExit(seconds{5}), 0);
 }

@@ -2,6 +2,7 @@
 // address 255, which libmodbus will not address.
 
 #include "fixtures/hex.h"
+#include "frame_checks.h"
 #include "line_peer.h"
 #include "protocol/crc16.h"
 #include "protocol/reading_view.h"
@@ -18,17 +19,6 @@ using std::chrono::milliseconds;
 
 const Bytes PollAt255 = fromHex("FF 03 00 14 00 32 91 C5");
 const Bytes PollAt1 = fromHex("01 03 00 14 00 32 84 1B");
-
-// The CRC by the bit-by-bit reference of the instrument's manual, whose vectors the
-// protocol tests pin; the simulator builds its frames with the table-driven form.
-bool crcChecks(const Bytes& frame) {
-    if (frame.size() < 3) {
-        return false;
-    }
-    const auto covered = static_cast<std::int16_t>(frame.size() - 2);
-    const Crc16 crc = crc16BitByBit(frame, covered);
-    return frame[frame.size() - 2] == crc.low && frame.back() == crc.high;
-}
 
 void expectPollReply(const Bytes& reply, std::uint8_t address) {
     ASSERT_EQ(reply.size(), PollReplyLength);

@@ -4,9 +4,9 @@
 // settings sequence runs with libmodbus as the master.
 
 #include "fixtures/hex.h"
+#include "frame_checks.h"
 #include "line_peer.h"
 #include "modbus_master.h"
-#include "protocol/crc16.h"
 #include "protocol/reading_view.h"
 #include "sim_process.h"
 
@@ -44,20 +44,6 @@ Bytes joined(std::initializer_list<Bytes> frames) {
         all.insert(all.end(), frame.begin(), frame.end());
     }
     return all;
-}
-
-// The CRC by the bit-by-bit reference of the instrument's manual, as in the raw frame tests.
-bool crcChecks(std::span<const std::uint8_t> frame) {
-    if (frame.size() < 3) {
-        return false;
-    }
-    const Crc16 crc = crc16BitByBit(frame, static_cast<std::int16_t>(frame.size() - 2));
-    return frame[frame.size() - 2] == crc.low && frame.back() == crc.high;
-}
-
-bool isPollReplyFrom1(std::span<const std::uint8_t> bytes) {
-    return bytes.size() == PollReplyLength && bytes[0] == 0x01 && bytes[1] == 0x03 &&
-           bytes[2] == 100 && crcChecks(bytes);
 }
 
 std::int64_t displayTenths(LinePeer& peer) {
@@ -101,7 +87,7 @@ TEST(Echo, TheRequestComesBackAheadOfTheAnswer) {
             EXPECT_TRUE(rest.empty());
             break;
         case Answer::PollReply:
-            EXPECT_TRUE(isPollReplyFrom1(rest));
+            EXPECT_TRUE(isPollReplyFrom(1, rest));
             break;
         case Answer::WriteEcho:
             EXPECT_EQ(rest, c.request);
@@ -142,12 +128,12 @@ TEST(Duplex, ARequestMeetingTheAnswerOnTheLine) {
         switch (c.heard) {
         case Heard::AnsweredAfter:
             ASSERT_EQ(received.size(), PollReplyLength + ClearAt255.size());
-            EXPECT_TRUE(isPollReplyFrom1(std::span(received).first(PollReplyLength)));
+            EXPECT_TRUE(isPollReplyFrom(1, std::span(received).first(PollReplyLength)));
             EXPECT_EQ(Bytes(received.begin() + PollReplyLength, received.end()), ClearAt255);
             EXPECT_TRUE(isTared(peer));
             break;
         case Heard::Lost:
-            EXPECT_TRUE(isPollReplyFrom1(received));
+            EXPECT_TRUE(isPollReplyFrom(1, received));
             EXPECT_FALSE(isTared(peer));
             break;
         case Heard::LostAndAnswerGarbled:
@@ -171,7 +157,7 @@ TEST(Duplex, WithoutLineTimeNothingMeetsTheAnswer) {
         LinePeer peer{sim.device};
         const Bytes received = askAndCollect(peer, joined({PollAt1, ClearAt255}));
         ASSERT_EQ(received.size(), PollReplyLength + ClearAt255.size());
-        EXPECT_TRUE(isPollReplyFrom1(std::span(received).first(PollReplyLength)));
+        EXPECT_TRUE(isPollReplyFrom(1, std::span(received).first(PollReplyLength)));
     }
 }
 
