@@ -1,6 +1,6 @@
 #include "line_model.h"
 
-#include "link/receive_buffer.h"
+#include "link/line/receive_buffer.h"
 
 #include <algorithm>
 #include <cmath>

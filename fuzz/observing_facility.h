@@ -6,8 +6,8 @@
 // buffer. Opening a device that is not there fails as a real open would. Nothing else is
 // changed on the way.
 
-#include "link/comm_facility.h"
-#include "link/echo_canceller.h"
+#include "link/line/comm_facility.h"
+#include "link/line/echo_canceller.h"
 #include "support/fake_comm_facility.h"
 
 #include <cstdint>

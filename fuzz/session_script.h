@@ -17,7 +17,7 @@
 //                fails
 //   6 BoxUp      the next 1..8 events happen while the next message box is up
 
-#include "link/echo_canceller.h"
+#include "link/line/echo_canceller.h"
 
 #include <array>
 #include <cstddef>

@@ -3,8 +3,8 @@
 
 #include "drawing_application.h"
 #include "driver_options.h"
-#include "link/qt_comm_facility.h"
-#include "link/traffic_tap.h"
+#include "link/line/qt_comm_facility.h"
+#include "link/traffic/traffic_tap.h"
 #include "poll_run.h"
 #include "tools/tool_windows.h"
 

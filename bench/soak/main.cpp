@@ -3,7 +3,7 @@
 // exits 1 when the resident set grew or the panel had to say something.
 
 #include "app/demo_instrument.h"
-#include "link/qt_comm_facility.h"
+#include "link/line/qt_comm_facility.h"
 #include "panel/panel_window.h"
 #include "session/message_sink.h"
 #include "soak_report.h"

@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "link/port_directory.h"
+#include "link/ports/port_directory.h"
 #include "scan_command.h"
 
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #include "file_notices.h"
 
-#include "link/frame_trace.h"
+#include "link/traffic/frame_trace.h"
 
 #include <QDateTime>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "panel_search_host.h"
 
-#include "link/line_settings.h"
+#include "link/line/line_settings.h"
 
 namespace tirno {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "panel/panel_window.h"
-#include "tools/search_host.h"
+#include "tools/search/search_host.h"
 
 namespace tirno {
 

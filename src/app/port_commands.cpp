@@ -1,9 +1,9 @@
 #include "port_commands.h"
 
-#include "link/device_paths.h"
-#include "link/port_assignments.h"
-#include "link/serial_port_check.h"
-#include "link/serial_port_listing.h"
+#include "link/ports/device_paths.h"
+#include "link/ports/port_assignments.h"
+#include "link/ports/serial_port_check.h"
+#include "link/ports/serial_port_listing.h"
 
 #include <QDir>
 #include <QFileInfo>

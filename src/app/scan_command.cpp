@@ -1,12 +1,12 @@
 #include "scan_command.h"
 
-#include "link/frame_trace.h"
-#include "link/qt_comm_facility.h"
-#include "link/traffic_tap.h"
+#include "link/traffic/frame_trace.h"
+#include "link/line/qt_comm_facility.h"
+#include "link/traffic/traffic_tap.h"
 #include "quit_on_signals.h"
-#include "tools/instrument_search.h"
-#include "tools/search_plan.h"
-#include "tools/search_report.h"
+#include "tools/search/instrument_search.h"
+#include "tools/search/search_plan.h"
+#include "tools/search/search_report.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "command_line.h"
-#include "link/port_directory.h"
+#include "link/ports/port_directory.h"
 
 #include <QString>
 #include <optional>

@@ -7,9 +7,9 @@
 // needs and forwards them to the PanelSession, which holds the panel's state and decisions
 // and hands back what to show through the PanelView calls.
 
-#include "link/comm_facility.h"
-#include "link/port_directory.h"
-#include "link/qt_timer_source.h"
+#include "link/line/comm_facility.h"
+#include "link/ports/port_directory.h"
+#include "link/line/qt_timer_source.h"
 #include "panel_controls.h"
 #include "qt_poll_timer.h"
 #include "session/panel_session.h"

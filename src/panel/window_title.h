@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/line_verdict.h"
+#include "link/traffic/line_verdict.h"
 
 #include <QString>
 

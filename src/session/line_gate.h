@@ -9,7 +9,7 @@
 // ended. An answer still arriving when that time is up keeps the line busy until it ends:
 // the facility's framing tells (CommFacility::frameArriving).
 
-#include "link/timer_source.h"
+#include "link/line/timer_source.h"
 
 #include <cstddef>
 

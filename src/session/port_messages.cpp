@@ -1,8 +1,8 @@
 #include "port_messages.h"
 
-#include "link/device_paths.h"
-#include "link/serial_lock_file.h"
-#include "link/serial_port_check.h"
+#include "link/ports/device_paths.h"
+#include "link/ports/serial_lock_file.h"
+#include "link/ports/serial_port_check.h"
 
 namespace tirno {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/comm_facility.h"
+#include "link/line/comm_facility.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/comm_facility.h"
-#include "link/timer_source.h"
+#include "link/line/comm_facility.h"
+#include "link/line/timer_source.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "command_record.h"
-#include "link/comm_facility.h"
+#include "link/line/comm_facility.h"
 #include "message_sink.h"
 #include "protocol/requests.h"
 #include "refresh_flags.h"

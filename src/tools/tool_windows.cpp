@@ -1,7 +1,7 @@
 #include "tool_windows.h"
 
-#include "link/line_watch.h"
-#include "link/traffic_tap.h"
+#include "link/traffic/line_watch.h"
+#include "link/traffic/traffic_tap.h"
 #include "tool_placement.h"
 
 #include <QScreen>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "find_instrument_window.h"
-#include "traffic_monitor_window.h"
-#include "trend_window.h"
+#include "tools/search/find_instrument_window.h"
+#include "tools/monitor/traffic_monitor_window.h"
+#include "tools/trend/trend_window.h"
 
 #include <QPointer>
 #include <memory>

@@ -2,7 +2,7 @@
 // window beside the panel that waits for nothing.
 
 #include "app/file_notices.h"
-#include "link/frame_trace.h"
+#include "link/traffic/frame_trace.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "app/command_line.h"
 #include "app/port_commands.h"
-#include "link/port_assignments.h"
+#include "link/ports/port_assignments.h"
 #include "link/pseudo_terminal.h"
 
 #include <QFile>

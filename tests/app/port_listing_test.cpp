@@ -1,5 +1,5 @@
-#include "link/device_paths.h"
-#include "link/serial_port_listing.h"
+#include "link/ports/device_paths.h"
+#include "link/ports/serial_port_listing.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // a full disk do, and a record that crosses it is cut short as one that meets the last free
 // block.
 
-#include "link/appended_file.h"
+#include "link/traffic/appended_file.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

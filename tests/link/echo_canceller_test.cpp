@@ -1,5 +1,5 @@
 #include "fixtures/hex.h"
-#include "link/echo_canceller.h"
+#include "link/line/echo_canceller.h"
 #include "protocol/hex_text.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/qt_comm_facility.h"
+#include "link/line/qt_comm_facility.h"
 
 #include <QObject>
 #include <functional>

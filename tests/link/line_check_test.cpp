@@ -4,7 +4,7 @@
 
 #include "fixtures/hex.h"
 #include "fixtures/libmodbus_replies.h"
-#include "link/line_check.h"
+#include "link/traffic/line_check.h"
 #include "protocol/frame_verdict.h"
 #include "protocol/input_verdict.h"
 

@@ -1,5 +1,5 @@
-#include "link/line_settings.h"
-#include "link/qt_comm_facility.h"
+#include "link/line/line_settings.h"
+#include "link/line/qt_comm_facility.h"
 #include "session/link_settings.h"
 #include "port_error_names.h"
 #include "pseudo_terminal.h"

@@ -4,7 +4,7 @@
 // at its own settings. The trace says each of the three once, in a LINE line, and the
 // window's title follows.
 
-#include "link/line_watch.h"
+#include "link/traffic/line_watch.h"
 #include "simulated_instrument.h"
 #include "watched_panel.h"
 

@@ -4,12 +4,12 @@
 
 #include "fixtures/hex.h"
 #include "fixtures/libmodbus_replies.h"
-#include "link/qt_comm_facility.h"
+#include "link/line/qt_comm_facility.h"
 #include "protocol/hex_text.h"
 #include "robustness/simulated_instrument.h"
 #include "scripted_instrument.h"
-#include "tools/instrument_search.h"
-#include "tools/search_timing.h"
+#include "tools/search/instrument_search.h"
+#include "tools/search/search_timing.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,8 +2,8 @@
 // settings from the panel's settings on, the addresses at each, and the waits worked out by
 // hand from the line (one start bit, 8 data bits, parity, stop bits at the baud rate).
 
-#include "tools/search_plan.h"
-#include "tools/search_timing.h"
+#include "tools/search/search_plan.h"
+#include "tools/search/search_timing.h"
 
 #include <QStringList>
 #include <cmath>

@@ -6,8 +6,8 @@
 // when the real facility would: once a frame has ended with at least RThreshold bytes
 // waiting; a frame that ends by silence ends when its timer fires.
 
-#include "link/comm_facility.h"
-#include "link/qt_timer_source.h"
+#include "link/line/comm_facility.h"
+#include "link/line/qt_timer_source.h"
 
 #include <QStringList>
 #include <functional>

@@ -3,7 +3,7 @@
 // Timers on virtual time: nothing fires until the test advances the clock, and then every
 // timer due fires in time order, each with the clock at its own due time.
 
-#include "link/timer_source.h"
+#include "link/line/timer_source.h"
 
 #include <memory>
 #include <vector>

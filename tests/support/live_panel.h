@@ -4,9 +4,9 @@
 // with the program's own message boxes (each text recorded); for tests across a
 // pseudo-terminal.
 
-#include "link/frame_trace.h"
-#include "link/qt_comm_facility.h"
-#include "link/traffic_tap.h"
+#include "link/traffic/frame_trace.h"
+#include "link/line/qt_comm_facility.h"
+#include "link/traffic/traffic_tap.h"
 #include "panel/panel_window.h"
 #include "support/shown_message_boxes.h"
 

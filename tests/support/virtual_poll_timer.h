@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/timer_source.h"
+#include "link/line/timer_source.h"
 #include "session/poll_timer.h"
 
 #include <functional>

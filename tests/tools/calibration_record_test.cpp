@@ -4,7 +4,7 @@
 
 #include "fixtures/libmodbus_replies.h"
 #include "record_events.h"
-#include "tools/calibration_record.h"
+#include "tools/record/calibration_record.h"
 
 #include <QSignalSpy>
 #include <QtTest>

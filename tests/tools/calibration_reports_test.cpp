@@ -3,13 +3,13 @@
 // instrument did not take is told in a notice that stops nothing.
 
 #include "fixtures/libmodbus_replies.h"
-#include "link/traffic_tap.h"
+#include "link/traffic/traffic_tap.h"
 #include "panel/panel_window.h"
 #include "record_events.h"
 #include "support/fake_comm_facility.h"
 #include "support/fixed_clock.h"
 #include "support/recording_message_sink.h"
-#include "tools/calibration_reports.h"
+#include "tools/record/calibration_reports.h"
 
 #include <QApplication>
 #include <QFileDialog>

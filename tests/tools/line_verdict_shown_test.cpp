@@ -3,9 +3,9 @@
 // watch on the tap between window and port) and its real widgets offscreen.
 
 #include "fixtures/libmodbus_replies.h"
-#include "link/frame_trace.h"
-#include "link/line_watch.h"
-#include "link/traffic_tap.h"
+#include "link/traffic/frame_trace.h"
+#include "link/traffic/line_watch.h"
+#include "link/traffic/traffic_tap.h"
 #include "panel/panel_window.h"
 #include "support/fake_comm_facility.h"
 #include "support/fixed_clock.h"

@@ -1,6 +1,6 @@
 #include "fixtures/libmodbus_replies.h"
-#include "tools/csv_field.h"
-#include "tools/readings_log.h"
+#include "tools/log/csv_field.h"
+#include "tools/log/readings_log.h"
 #include "traffic_events.h"
 
 #include <QTemporaryDir>

@@ -5,9 +5,9 @@
 #include "fixtures/libmodbus_replies.h"
 #include "record_events.h"
 #include "report_text.h"
-#include "tools/calibration_record.h"
-#include "tools/record_json.h"
-#include "tools/record_report.h"
+#include "tools/record/calibration_record.h"
+#include "tools/record/record_json.h"
+#include "tools/record/record_report.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>

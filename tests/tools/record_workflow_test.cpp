@@ -8,7 +8,7 @@
 
 #include "report_text.h"
 #include "simulated_panel.h"
-#include "tools/calibration_reports.h"
+#include "tools/record/calibration_reports.h"
 
 #include <QApplication>
 #include <QJsonArray>

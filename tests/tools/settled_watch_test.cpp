@@ -1,8 +1,8 @@
 // The statistics of a line of readings and the settled indication over series built here:
 // a steady load with a little noise, a load that moves, a load that jumps.
 
-#include "tools/reading_statistics.h"
-#include "tools/settled_watch.h"
+#include "tools/trend/reading_statistics.h"
+#include "tools/trend/settled_watch.h"
 
 #include <QtTest>
 #include <cmath>

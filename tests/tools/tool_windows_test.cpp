@@ -1,5 +1,5 @@
 #include "fixtures/libmodbus_replies.h"
-#include "link/traffic_tap.h"
+#include "link/traffic/traffic_tap.h"
 #include "panel/panel_window.h"
 #include "support/fake_comm_facility.h"
 #include "support/fixed_clock.h"

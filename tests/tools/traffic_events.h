@@ -4,7 +4,7 @@
 // libmodbus-written replies, each input with the verdict the panel gives it.
 
 #include "fixtures/hex.h"
-#include "link/traffic_event.h"
+#include "link/traffic/traffic_event.h"
 
 #include <QDateTime>
 

@@ -1,5 +1,5 @@
 #include "fixtures/libmodbus_replies.h"
-#include "tools/traffic_monitor_window.h"
+#include "tools/monitor/traffic_monitor_window.h"
 #include "traffic_events.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 // 50.0 either way over a minute, some 5 a second at the start).
 
 #include "simulated_panel.h"
-#include "tools/trend_window.h"
+#include "tools/trend/trend_window.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>

@@ -1,5 +1,5 @@
 #include "fixtures/libmodbus_replies.h"
-#include "tools/trend_window.h"
+#include "tools/trend/trend_window.h"
 #include "traffic_events.h"
 
 #include <QChartView>

@@ -5,8 +5,8 @@
 // written, how settled the load was at each gather, and what the instrument held when they
 // left. It is built only from what the panel receives and sends; it sends nothing.
 
-#include "link/traffic_event.h"
-#include "reading_statistics.h"
+#include "link/traffic/traffic_event.h"
+#include "tools/trend/reading_statistics.h"
 #include "session/command_record.h"
 #include "session_trend.h"
 #include "write_check.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/appended_file.h"
+#include "link/traffic/appended_file.h"
 #include "monitor_row.h"
 #include "traffic_ring_model.h"
 

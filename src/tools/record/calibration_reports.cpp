@@ -1,7 +1,7 @@
 #include "calibration_reports.h"
 
-#include "link/traffic_tap.h"
-#include "notice_box.h"
+#include "link/traffic/traffic_tap.h"
+#include "tools/notice_box.h"
 #include "record_json.h"
 #include "record_report.h"
 

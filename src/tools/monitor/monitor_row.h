@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/traffic_event.h"
+#include "link/traffic/traffic_event.h"
 
 #include <QString>
 #include <array>

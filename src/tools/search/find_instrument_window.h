@@ -1,7 +1,7 @@
 #pragma once
 
 #include "instrument_search.h"
-#include "link/qt_comm_facility.h"
+#include "link/line/qt_comm_facility.h"
 
 #include <QWidget>
 #include <vector>

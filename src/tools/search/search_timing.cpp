@@ -1,6 +1,6 @@
 #include "search_timing.h"
 
-#include "link/line_time.h"
+#include "link/line/line_time.h"
 #include "protocol/register_map.h"
 #include "search_plan.h"
 

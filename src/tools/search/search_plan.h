@@ -2,7 +2,7 @@
 
 // Where the search for an instrument looks, in order.
 
-#include "link/line_settings.h"
+#include "link/line/line_settings.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "open_failure.h"
 
-#include "serial_lock_file.h"
+#include "link/ports/serial_lock_file.h"
 
 #include <QFile>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "record_json.h"
 
-#include "iso_time.h"
+#include "tools/log/iso_time.h"
 #include "protocol/frame_verdict.h"
 
 #include <QJsonArray>

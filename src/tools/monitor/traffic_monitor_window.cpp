@@ -1,6 +1,6 @@
 #include "traffic_monitor_window.h"
 
-#include "link/line_verdict.h"
+#include "link/traffic/line_verdict.h"
 
 #include <QFile>
 #include <QFileDialog>

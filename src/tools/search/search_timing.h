@@ -5,7 +5,7 @@
 // adapter may take before the first byte of an answer, never the whole reply's time; an
 // answer that has begun is waited for until it can have ended.
 
-#include "link/line_settings.h"
+#include "link/line/line_settings.h"
 
 #include <vector>
 

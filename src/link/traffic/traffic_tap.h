@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm_facility.h"
+#include "link/line/comm_facility.h"
 #include "traffic_event.h"
 
 #include <vector>

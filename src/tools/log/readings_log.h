@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/appended_file.h"
-#include "link/traffic_event.h"
+#include "link/traffic/appended_file.h"
+#include "link/traffic/traffic_event.h"
 #include "protocol/reading_view.h"
 
 #include <QDateTime>

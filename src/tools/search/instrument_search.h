@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/comm_facility.h"
-#include "link/line_settings.h"
+#include "link/line/comm_facility.h"
+#include "link/line/line_settings.h"
 #include "search_plan.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "instrument_search.h"
-#include "link/comm_facility.h"
+#include "link/line/comm_facility.h"
 
 #include <QString>
 
