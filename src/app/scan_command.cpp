@@ -1,7 +1,7 @@
 #include "scan_command.h"
 
-#include "link/traffic/frame_trace.h"
 #include "link/line/qt_comm_facility.h"
+#include "link/traffic/frame_trace.h"
 #include "link/traffic/traffic_tap.h"
 #include "quit_on_signals.h"
 #include "tools/search/instrument_search.h"

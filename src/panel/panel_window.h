@@ -8,8 +8,8 @@
 // and hands back what to show through the PanelView calls.
 
 #include "link/line/comm_facility.h"
-#include "link/ports/port_directory.h"
 #include "link/line/qt_timer_source.h"
+#include "link/ports/port_directory.h"
 #include "panel_controls.h"
 #include "qt_poll_timer.h"
 #include "session/panel_session.h"

@@ -37,8 +37,9 @@ void ToolWindows::placeOnFirstOpen(QWidget& tool) {
     const QRect panel = frameOf(*panel_, decoration_);
     const QSize decoration = panel.size() - panel_->size();
     QList<QRect> others;
-    for (QWidget* other : {static_cast<QWidget*>(monitor_.get()),
-                           static_cast<QWidget*>(trend_.get()), static_cast<QWidget*>(find_.get())}) {
+    for (QWidget* other :
+         {static_cast<QWidget*>(monitor_.get()), static_cast<QWidget*>(trend_.get()),
+          static_cast<QWidget*>(find_.get())}) {
         if (other != nullptr && other != &tool && other->isVisible()) {
             others << frameOf(*other, decoration);
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/search/find_instrument_window.h"
 #include "tools/monitor/traffic_monitor_window.h"
+#include "tools/search/find_instrument_window.h"
 #include "tools/trend/trend_window.h"
 
 #include <QPointer>

@@ -1,5 +1,5 @@
-#include "link/pseudo_terminal.h"
 #include "link/ports/serial_lock_file.h"
+#include "link/pseudo_terminal.h"
 
 #include <QFile>
 #include <QProcess>

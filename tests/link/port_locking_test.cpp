@@ -1,8 +1,8 @@
 #include "link/line/line_settings.h"
 #include "link/line/qt_comm_facility.h"
-#include "session/link_settings.h"
 #include "port_error_names.h"
 #include "pseudo_terminal.h"
+#include "session/link_settings.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 // then polls the instrument. Polling stops while it searches and resumes after.
 
 #include "app/panel_search_host.h"
-#include "link/traffic/line_watch.h"
 #include "link/line/qt_comm_facility.h"
+#include "link/traffic/line_watch.h"
 #include "link/traffic/traffic_tap.h"
 #include "robustness/simulated_instrument.h"
 #include "support/recording_message_sink.h"

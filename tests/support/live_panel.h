@@ -4,8 +4,8 @@
 // with the program's own message boxes (each text recorded); for tests across a
 // pseudo-terminal.
 
-#include "link/traffic/frame_trace.h"
 #include "link/line/qt_comm_facility.h"
+#include "link/traffic/frame_trace.h"
 #include "link/traffic/traffic_tap.h"
 #include "panel/panel_window.h"
 #include "support/shown_message_boxes.h"

@@ -1,9 +1,9 @@
 #include "qt_comm_facility.h"
 
-#include "link/ports/device_paths.h"
 #include "line_time.h"
-#include "open_failure.h"
+#include "link/ports/device_paths.h"
 #include "link/ports/serial_port_check.h"
+#include "open_failure.h"
 
 #include <QFile>
 #include <QMetaObject>

@@ -6,9 +6,9 @@
 // left. It is built only from what the panel receives and sends; it sends nothing.
 
 #include "link/traffic/traffic_event.h"
-#include "tools/trend/reading_statistics.h"
 #include "session/command_record.h"
 #include "session_trend.h"
+#include "tools/trend/reading_statistics.h"
 #include "write_check.h"
 
 #include <QObject>

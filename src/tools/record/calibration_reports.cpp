@@ -1,9 +1,9 @@
 #include "calibration_reports.h"
 
 #include "link/traffic/traffic_tap.h"
-#include "tools/notice_box.h"
 #include "record_json.h"
 #include "record_report.h"
+#include "tools/notice_box.h"
 
 #include <QDir>
 #include <QFileDialog>
