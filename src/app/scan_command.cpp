@@ -75,7 +75,7 @@ int runScan(const CommandLine& options, const PortDirectory& ports, int argc, ch
         QCoreApplication::quit();
     });
 
-    const auto plan = searchPlan(parseLineSettings(StartupSettings));
+    const auto plan = searchPlan(device, parseLineSettings(StartupSettings));
     progress(searchStartText(port, device, plan));
     search.start(device, plan, options.echo);
     if (search.running()) {

@@ -80,6 +80,8 @@ void PanelSession::toggleOpen() {
     writes_.abandon();
     heldPoll_.reset();
     lineTimer_->stop();
+    // A network port the watch was connecting again: closed by hand, it stays closed.
+    watch_.stop();
     comm_.setPortOpen(false);
     if (cutShort) {
         pollTimer_.start();
@@ -124,7 +126,7 @@ void PanelSession::receive() {
         comm_.setInBufferCount(0);
         // A command cut short must say so: the instrument may hold part of it.
         portFailed(writes_.sending() ? partialCommandMessage(comm_.device(), comm_.lastErrorText())
-                                     : portLostMessage(comm_.device()));
+                                     : portLostMessage(comm_));
         break;
     default:
         comm_.setInBufferCount(0);
@@ -190,7 +192,9 @@ void PanelSession::lineMayBeFree() {
         if (comm_.frameArriving()) {
             return;
         }
-        if (!comm_.heardSinceRequest() && gate_.extendForLatency(ReceiveBuffer::AdapterGapMs)) {
+        // Over a network the answer may come later still, by as much as the network adds.
+        if (!comm_.heardSinceRequest() &&
+            gate_.extendForLatency(ReceiveBuffer::AdapterGapMs + comm_.networkDelayMs())) {
             lineTimer_->start(gate_.waitMs());
             return;
         }

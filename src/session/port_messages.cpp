@@ -3,6 +3,7 @@
 #include "link/ports/device_paths.h"
 #include "link/ports/serial_lock_file.h"
 #include "link/ports/serial_port_check.h"
+#include "link/transport/network_endpoint.h"
 
 namespace tirno {
 namespace {
@@ -48,10 +49,40 @@ QString openFailureMessage(const CommFacility& facility) {
                 .arg(device, *refusal);
         }
         break;
+    case PortError::BadEndpoint:
+        return QStringLiteral("网络地址无效: %1\n(%2. Write a Modbus TCP gateway as "
+                              "tcp://HOST:PORT (port 502 when left out) and a serial device "
+                              "server in raw TCP mode as rtuovertcp://HOST:PORT.)")
+            .arg(device, reason);
+    case PortError::ConnectionRefused:
+    case PortError::HostNotFound:
+    case PortError::ConnectTimedOut:
+    case PortError::ConnectionLost:
+        return networkFailureMessage(facility);
     case PortError::None:
         break;
     }
     return QStringLiteral("无法打开串口: %1\n(%1 could not be opened: %2)").arg(device, reason);
+}
+
+QString networkFailureMessage(const CommFacility& facility) {
+    const QString device = facility.device();
+    const QString reason = facility.lastErrorText();
+    if (facility.lastError() == PortError::ConnectionLost) {
+        return QStringLiteral("网络连接已断开: %1\n(The connection to %1 was lost: %2. Polling "
+                              "stops; when the server answers again the panel reconnects and "
+                              "resumes by itself.)")
+            .arg(device, reason);
+    }
+    return QStringLiteral("无法连接: %1\n(Could not connect to %1: %2. Check the address, the "
+                          "port and that the gateway is on; the panel tries again every second "
+                          "and polls once it connects.)")
+        .arg(device, reason);
+}
+
+QString portLostMessage(const CommFacility& facility) {
+    return isNetworkEndpoint(facility.device()) ? networkFailureMessage(facility)
+                                                : portLostMessage(facility.device());
 }
 
 QString portLostMessage(const QString& device) {

@@ -24,6 +24,11 @@ inline const QString AddressWithoutNumberMessage = QStringLiteral(
 QString openFailureMessage(const CommFacility& facility);
 // The device failed while open (adapter pulled, peer gone).
 QString portLostMessage(const QString& device);
+// The same for the facility's device; on the network, the connection that could not be
+// made or was lost, with the reason.
+QString portLostMessage(const CommFacility& facility);
+// A network endpoint's connection could not be made, or was lost, and why.
+QString networkFailureMessage(const CommFacility& facility);
 // A write command met a failing port part-way.
 QString partialCommandMessage(const QString& device, const QString& reason);
 // "Close/OP" closed the port while a write command was going out.

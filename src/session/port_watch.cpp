@@ -1,5 +1,7 @@
 #include "port_watch.h"
 
+#include "link/transport/network_endpoint.h"
+
 namespace tirno {
 
 PortWatch::PortWatch(CommFacility& comm, TimerSource& timers, std::function<void()> reopened,
@@ -14,6 +16,7 @@ void PortWatch::start() {
     device_ = comm_.device();
     seenGone_ = !comm_.deviceAvailable();
     presentSinceMs_.reset();
+    lastAttemptMs_.reset();
     timer_->start(CheckIntervalMs);
 }
 
@@ -23,6 +26,10 @@ void PortWatch::stop() {
 
 void PortWatch::check() {
     timer_->start(CheckIntervalMs);
+    if (isNetworkEndpoint(device_)) {
+        reconnect();
+        return;
+    }
     if (!comm_.deviceAvailable()) {
         seenGone_ = true;
         presentSinceMs_.reset();
@@ -42,6 +49,24 @@ void PortWatch::check() {
         stop();
         gaveUp_();
     }
+}
+
+// A connection under way answers by itself: up, or reported lost by the facility, which
+// leaves the port closed for the next attempt.
+void PortWatch::reconnect() {
+    if (comm_.portOpen()) {
+        if (!comm_.portConnecting()) {
+            stop();
+            reopened_();
+        }
+        return;
+    }
+    const qint64 now = timers_.nowMs();
+    if (lastAttemptMs_ && now - *lastAttemptMs_ < ReconnectIntervalMs) {
+        return;
+    }
+    lastAttemptMs_ = now;
+    comm_.setPortOpen(true);
 }
 
 } // namespace tirno

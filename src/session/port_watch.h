@@ -16,10 +16,15 @@ namespace tirno {
 // present failed for another reason, and reopening it in a loop would flap. An open that
 // fails right after the node appears (its permissions are often set a moment later) is
 // retried quietly for a few seconds; then the watch gives up and says why.
+//
+// A network endpoint cannot be seen coming back: the watch connects again once a second,
+// for as long as it takes, and the port counts as back once a connection is up. A server
+// that returns is polled again within about a second (and a connection's own time).
 class PortWatch {
 public:
     static constexpr int CheckIntervalMs = 250;
     static constexpr int RetryMs = 5000;
+    static constexpr int ReconnectIntervalMs = 1000;
 
     // `reopened` runs once the port is open again; `gaveUp` once retrying ended in vain.
     PortWatch(CommFacility& comm, TimerSource& timers, std::function<void()> reopened,
@@ -33,6 +38,7 @@ public:
 
 private:
     void check();
+    void reconnect();
 
     CommFacility& comm_;
     TimerSource& timers_;
@@ -42,6 +48,7 @@ private:
     QString device_;
     bool seenGone_ = false;
     std::optional<qint64> presentSinceMs_;
+    std::optional<qint64> lastAttemptMs_;
 };
 
 } // namespace tirno

@@ -41,6 +41,12 @@ enum class PortError {
     SettingsRefused,  // the Settings text names no usable line configuration
     NoPortSelected,   // CommPort was never set or names nothing
     Other,
+    // A network endpoint (tcp://HOST:PORT, rtuovertcp://HOST:PORT) and its connection.
+    BadEndpoint,       // the endpoint is written so that it names no host and port
+    ConnectionRefused, // nothing listens there
+    HostNotFound,      // the name resolves to no address
+    ConnectTimedOut,   // the host did not answer in time
+    ConnectionLost,    // the connection was up and went down
 };
 
 class CommFacility : public QObject {
@@ -71,6 +77,12 @@ public:
     // closed and lastError()/lastErrorText() say why.
     virtual bool portOpen() const = 0;
     virtual void setPortOpen(bool open) = 0;
+    // A port on the network reads open at once while its connection is being made; frames
+    // handed over meanwhile go once it is up, and a connection that cannot be made is
+    // reported as PortLost with its reason. A serial port is never connecting.
+    virtual bool portConnecting() const { return false; }
+    // The longest a network adds before an answer arrives, in ms; 0 for a serial port.
+    virtual int networkDelayMs() const { return 0; }
 
     // Output: queues the bytes of one frame for sending, in order. Returns false (and sets
     // lastError) when the port is closed or the bytes could not be queued.
@@ -115,6 +127,9 @@ signals:
     void echoDropped(const QByteArray& frame);
     // In mode Auto, the first echo since the port opened: the line is now known to echo.
     void echoFound();
+    // What went on the wire where it differs from the frames (a Modbus TCP unit sent or
+    // received, or one dropped and why).
+    void wire(const QString& text);
 };
 
 } // namespace tirno

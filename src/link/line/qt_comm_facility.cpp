@@ -1,15 +1,15 @@
 #include "qt_comm_facility.h"
 
 #include "line_time.h"
-#include "link/ports/device_paths.h"
-#include "link/ports/serial_port_check.h"
+#include "link/transport/modbus_tcp_transport.h"
+#include "link/transport/network_endpoint.h"
+#include "link/transport/serial_transport.h"
+#include "link/transport/tcp_transport.h"
 #include "open_failure.h"
 
 #include <QFile>
 #include <QMetaObject>
 #include <algorithm>
-#include <poll.h>
-#include <unistd.h>
 #include <utility>
 
 namespace tirno {
@@ -20,22 +20,6 @@ std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
             static_cast<std::size_t>(data.size())};
 }
 
-// What the driver holds that QSerialPort has not read yet (it reads on its own notifier,
-// from the event loop): taken straight from the descriptor, without waiting.
-QByteArray takeWhatTheDriverHolds(int descriptor) {
-    QByteArray held;
-    char chunk[256];
-    pollfd ready{descriptor, POLLIN, 0};
-    while (::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0) {
-        const ssize_t got = ::read(descriptor, chunk, sizeof chunk);
-        if (got <= 0) {
-            break;
-        }
-        held.append(chunk, static_cast<qsizetype>(got));
-    }
-    return held;
-}
-
 QByteArray byteArrayOf(const std::vector<std::uint8_t>& bytes) {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()),
                       static_cast<qsizetype>(bytes.size()));
@@ -44,13 +28,10 @@ QByteArray byteArrayOf(const std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 QtCommFacility::QtCommFacility(QObject* parent)
-    : CommFacility(parent), port_(this),
-      buffer_(
-          timers_, [this] { announce(buffer_.takeEndedByTime()); },
-          [this](const ReceivedFrame& frame) { emit discarded(frame); }) {
+    : CommFacility(parent), buffer_(
+                                timers_, [this] { announce(buffer_.takeEndedByTime()); },
+                                [this](const ReceivedFrame& frame) { emit discarded(frame); }) {
     buffer_.setCharacterTimeMs(characterTimeMs_);
-    connect(&port_, &QSerialPort::readyRead, this, &QtCommFacility::receive);
-    connect(&port_, &QSerialPort::errorOccurred, this, &QtCommFacility::handlePortError);
 }
 
 void QtCommFacility::setCommPort(const QString& device) {
@@ -78,25 +59,22 @@ void QtCommFacility::setOutBufferSize(int bytes) {
     outBufferSize_ = std::max(0, bytes);
 }
 
-// What QSerialPort and the driver still hold is taken in and thrown away with the rest, so
-// that every byte reaches the observers with its frame's verdict (a late answer to a write
-// among them).
+// What the transport and the system still hold is taken in and thrown away with the rest,
+// so that every byte reaches the observers with its frame's verdict (a late answer to a
+// write among them).
 void QtCommFacility::setInBufferCount(int count) {
     if (count != 0) {
         return;
     }
-    if (port_.isOpen()) {
-        QByteArray pending = port_.readAll();
-        pending.append(takeWhatTheDriverHolds(port_.handle()));
-        buffer_.append(withoutEchoes(pending));
-        port_.clear(QSerialPort::Input);
+    if (portOpen()) {
+        buffer_.append(withoutEchoes(transport_->takeEverythingHeld()));
     }
     buffer_.discard();
 }
 
 void QtCommFacility::setOutBufferCount(int count) {
-    if (count == 0 && port_.isOpen()) {
-        port_.clear(QSerialPort::Output);
+    if (count == 0 && portOpen()) {
+        transport_->discardUnsent();
     }
 }
 
@@ -105,30 +83,34 @@ void QtCommFacility::setRThreshold(int bytes) {
 }
 
 bool QtCommFacility::portOpen() const {
-    return port_.isOpen();
+    return state_ == PortState::Open || state_ == PortState::Connecting;
+}
+
+int QtCommFacility::networkDelayMs() const {
+    return tirno::networkDelayMs(device_);
 }
 
 void QtCommFacility::setPortOpen(bool open) {
     if (open) {
         openPort();
-    } else if (state_ == PortState::Open) {
+    } else if (portOpen()) {
         closeDevice();
         enter(PortState::Closed);
     }
 }
 
 bool QtCommFacility::output(std::span<const std::uint8_t> bytes) {
-    if (!port_.isOpen()) {
+    if (!portOpen()) {
         fail(PortError::Other, QStringLiteral("The port is not open"));
         return false;
     }
     const auto size = static_cast<qint64>(bytes.size());
-    if (port_.bytesToWrite() + size > outBufferSize_) {
+    if (transport_->bytesToWrite() + size > outBufferSize_) {
         fail(PortError::Other, QStringLiteral("The transmit buffer is full"));
         return false;
     }
-    if (port_.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-        fail(PortError::Other, port_.errorString());
+    if (!transport_->write(bytes)) {
+        fail(PortError::Other, transport_->errorText());
         return false;
     }
     echoes_.sent(bytes);
@@ -145,6 +127,9 @@ double QtCommFacility::characterTimeMs() const {
 }
 
 bool QtCommFacility::deviceAvailable() const {
+    if (isNetworkEndpoint(device_)) {
+        return true;
+    }
     return !device_.isEmpty() && QFile::exists(devicePath(device_));
 }
 
@@ -174,7 +159,7 @@ int QtCommFacility::inBufferCount() const {
 
 // Opening again drops a loss not yet reported: it no longer describes the port.
 void QtCommFacility::openPort() {
-    if (state_ == PortState::Open) {
+    if (portOpen()) {
         return;
     }
     enter(PortState::Closed);
@@ -189,7 +174,13 @@ void QtCommFacility::openPort() {
         return;
     }
     enter(PortState::Opening);
-    if (!openDevice(*settings)) {
+    Transport* transport = transportForDevice();
+    if (transport == nullptr) {
+        enter(PortState::Closed);
+        return;
+    }
+    if (!transport->open(*settings)) {
+        fail(transport->error(), transport->errorText());
         enter(PortState::Closed);
         return;
     }
@@ -197,44 +188,49 @@ void QtCommFacility::openPort() {
     echoes_.portClosed();
     lastError_ = PortError::None;
     lastErrorText_.clear();
-    enter(PortState::Open);
+    enter(transport->connecting() ? PortState::Connecting : PortState::Open);
 }
 
-bool QtCommFacility::openDevice(const LineSettings& settings) {
-    // QSerialPort names its lock file after the path it opens, so a link and its target
-    // would each get a lock of their own; opening the resolved path gives a device one lock
-    // whichever name the technician chose. device() still reports that name.
-    const QString resolved = canonicalDevicePath(device_);
-    port_.setPortName(resolved);
-    if (!port_.open(QIODevice::ReadWrite)) {
-        const OpenFailure failure = openFailure(port_, resolved);
-        fail(failure.error, failure.text);
-        return false;
+Transport* QtCommFacility::transportForDevice() {
+    if (transport_ && transportDevice_ == device_) {
+        return transport_;
     }
-    if (!applySettings(settings)) {
-        // A regular file or /dev/null opens but takes no line settings ("Inappropriate ioctl
-        // for device"): it is no serial port at all.
-        const auto notAPort = notASerialPort(resolved);
-        const QString refusal = notAPort ? *notAPort : port_.errorString();
-        port_.close();
-        fail(notAPort ? PortError::Other : PortError::SettingsRefused, refusal);
-        return false;
+    if (transport_) {
+        // It may be the one whose signal is being handled.
+        transport_->disconnect(this);
+        transport_->close();
+        transport_->deleteLater();
+        transport_.clear();
     }
-    // Bytes the driver kept from before the open answer no request of this session.
-    port_.clear(QSerialPort::AllDirections);
-    return true;
-}
-
-bool QtCommFacility::applySettings(const LineSettings& settings) {
-    return port_.setBaudRate(settings.baudRate) && port_.setDataBits(settings.dataBits) &&
-           port_.setParity(settings.parity) && port_.setStopBits(settings.stopBits) &&
-           port_.setFlowControl(QSerialPort::NoFlowControl);
+    Transport* made = nullptr;
+    if (isNetworkEndpoint(device_)) {
+        QString problem;
+        const auto endpoint = parseNetworkEndpoint(device_, problem);
+        if (!endpoint) {
+            fail(PortError::BadEndpoint, problem);
+            return nullptr;
+        }
+        if (endpoint->kind == NetworkEndpoint::Kind::ModbusTcp) {
+            made = new ModbusTcpTransport(*endpoint, this);
+        } else {
+            made = new TcpTransport(*endpoint, this);
+        }
+    } else {
+        made = new SerialTransport(device_, this);
+    }
+    connect(made, &Transport::arrived, this, &QtCommFacility::receive);
+    connect(made, &Transport::connected, this, &QtCommFacility::connected);
+    connect(made, &Transport::failed, this, &QtCommFacility::transportFailed);
+    connect(made, &Transport::wire, this, &CommFacility::wire);
+    transport_ = made;
+    transportDevice_ = device_;
+    return made;
 }
 
 // Closing discards whatever still waits.
 void QtCommFacility::closeDevice() {
-    if (port_.isOpen()) {
-        port_.close();
+    if (transport_) {
+        transport_->close();
     }
     buffer_.discard();
     buffer_.reset();
@@ -253,7 +249,10 @@ std::vector<std::uint8_t> QtCommFacility::withoutEchoes(const QByteArray& arrive
 }
 
 void QtCommFacility::receive() {
-    const auto received = withoutEchoes(port_.readAll());
+    if (!portOpen()) {
+        return;
+    }
+    const auto received = withoutEchoes(transport_->takeArrived());
     const auto appended = buffer_.append(received);
     if (appended.kept < received.size()) {
         raise(CommEvent::ReceiveOverflow);
@@ -271,13 +270,20 @@ void QtCommFacility::announce(const std::vector<ReceivedFrame>& ended) {
     }
 }
 
-void QtCommFacility::handlePortError(QSerialPort::SerialPortError error) {
-    if (state_ != PortState::Open || !meansPortFailure(error)) {
+void QtCommFacility::connected() {
+    if (state_ == PortState::Connecting) {
+        enter(PortState::Open);
+    }
+}
+
+void QtCommFacility::transportFailed() {
+    if (!portOpen()) {
         return;
     }
-    const QString account = portFailureText(port_);
+    const PortError error = transport_->error();
+    const QString account = transport_->errorText();
     closeDevice();
-    fail(PortError::Other, account);
+    fail(error, account);
     // The failure may surface inside a call of the panel's (discarding the receive buffer in
     // the middle of its OnComm handler); the report waits for the event loop so that no
     // handler ever runs inside another.

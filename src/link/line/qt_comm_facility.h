@@ -3,35 +3,36 @@
 #include "comm_facility.h"
 #include "echo_canceller.h"
 #include "line_settings.h"
+#include "link/transport/transport.h"
 #include "qt_timer_source.h"
 #include "receive_buffer.h"
 
-#include <QSerialPort>
+#include <QPointer>
 #include <cstdint>
 #include <vector>
 
 namespace tirno {
 
-// The serial facility over QSerialPort.
+// The serial facility over a Transport: QSerialPort for a serial device, a TCP connection
+// for a network endpoint (tcp://HOST:PORT, a Modbus TCP gateway; rtuovertcp://HOST:PORT, a
+// serial device server in raw TCP mode), chosen from CommPort when the port opens.
 //
-// Received bytes are drained from QSerialPort as they arrive, the panel's own echoes taken
+// Received bytes are drained from the transport as they arrive, the panel's own echoes taken
 // out, into a ReceiveBuffer that never holds more than InBufferSize bytes; what does not
 // fit is dropped and reported as ReceiveOverflow. The buffer finds where frames end;
 // Receive is reported when a frame ends with at least RThreshold bytes waiting. onComm is
 // emitted synchronously, with commEvent() giving the kind for the length of the handler;
 // handlers may call input(), setInBufferCount(0), output() and setPortOpen() from inside it.
 //
-// No flow control is set and the modem-control lines are left alone, so devices without
-// them (pseudo-terminals) open like any other.
+// A network port reads open at once while its connection is being made (portConnecting());
+// a connection that cannot be made, like one lost, is reported as PortLost with the reason.
 //
 // When the device fails while open (an adapter pulled, the far end of a pseudo-terminal
 // closed), the port is closed on the spot and PortLost is reported once, from the event
 // loop, never from inside a call into the facility; lastError() is then Other and
-// lastErrorText() says what the device reported. Opening again before that report was
-// raised drops it. A later open works as soon as the device is back.
-//
-// Written for Unix (Linux): it asks the system directly whether a refused device could be
-// opened at all, to tell a held device from a forbidden one.
+// lastErrorText() says what the device reported (on the network, lastError() tells the
+// kind). Opening again before that report was raised drops it. A later open works as soon
+// as the device is back.
 class QtCommFacility final : public CommFacility {
     Q_OBJECT
 public:
@@ -45,24 +46,25 @@ public:
     void setInputLen(int bytes) override;
     void setInBufferSize(int bytes) override;
     void setOutBufferSize(int bytes) override;
-    // 0 discards the receive buffer and what QSerialPort and the driver still hold, each
+    // 0 discards the receive buffer and what the transport and the system still hold, each
     // frame reported through discarded().
     void setInBufferCount(int count) override;
     void setOutBufferCount(int count) override;
     void setRThreshold(int bytes) override;
 
     bool portOpen() const override;
-    // Opening parses Settings first, opens the device, applies the settings and starts with
-    // empty buffers. Failures, after which the port is closed: NoPortSelected (no device
-    // set), SettingsRefused (unusable text, or a value the device refuses: a pseudo-terminal
-    // refuses parity E and 6 or 7 data bits), NoDevice, PermissionDenied, Busy (another
-    // program holds the device, by lock file or exclusive mode), Other. Closing discards
-    // whatever still waits.
+    // Opening parses Settings first, opens the device (or starts connecting), applies the
+    // settings and starts with empty buffers. Failures, after which the port is closed:
+    // NoPortSelected (no device set), SettingsRefused (unusable text, or a value the device
+    // refuses), BadEndpoint, and the serial transport's. Closing discards whatever still
+    // waits.
     void setPortOpen(bool open) override;
+    bool portConnecting() const override { return state_ == PortState::Connecting; }
+    int networkDelayMs() const override;
 
     // Queues the bytes behind those not yet sent. False, with lastError Other and nothing
     // queued, when the port is closed, when all of them together would exceed OutBufferSize,
-    // or when QSerialPort does not take them. Raises no event.
+    // or when the transport does not take them. Raises no event.
     bool output(std::span<const std::uint8_t> bytes) override;
     std::vector<std::uint8_t> input() override;
     CommEvent commEvent() const override;
@@ -70,7 +72,8 @@ public:
     void setEchoMode(EchoMode mode) override;
     double characterTimeMs() const override;
     // A device name is looked up as the open would: a bare name under /dev; a symlink
-    // (such as a /dev/serial/by-id/ path) counts when its target is there.
+    // (such as a /dev/serial/by-id/ path) counts when its target is there. A network
+    // endpoint always counts: only connecting tells whether it answers.
     bool deviceAvailable() const override;
     bool frameArriving() const override { return buffer_.frameArriving(); }
     bool heardSinceRequest() const override { return buffer_.heardSinceRequest(); }
@@ -84,25 +87,30 @@ public:
 
 private:
     void openPort();
-    bool openDevice(const LineSettings& settings);
-    bool applySettings(const LineSettings& settings);
+    // The transport for CommPort, made anew when CommPort names another device; nothing,
+    // with lastError set, for an endpoint that names no host and port.
+    Transport* transportForDevice();
     void closeDevice();
     // The panel's own frames come back on an echoing line; the rest is the instrument's.
     std::vector<std::uint8_t> withoutEchoes(const QByteArray& arrived);
     void receive();
     void announce(const std::vector<ReceivedFrame>& ended);
-    void handlePortError(QSerialPort::SerialPortError error);
+    void connected();
+    void transportFailed();
     void reportPortLost();
     void raise(CommEvent kind);
     void fail(PortError error, const QString& text);
 
-    // Where the port stands. Errors QSerialPort reports while Opening are that open's to
-    // judge; only an Open port can be lost. LostUnreported: the device failed and the port
-    // is closed, but PortLost has not been raised yet (it waits for the event loop).
-    enum class PortState { Closed, Opening, Open, LostUnreported };
+    // Where the port stands. Errors the transport reports while Opening are that open's to
+    // judge; only a Connecting or Open port can be lost. LostUnreported: the device failed
+    // and the port is closed, but PortLost has not been raised yet (it waits for the event
+    // loop).
+    enum class PortState { Closed, Opening, Connecting, Open, LostUnreported };
     void enter(PortState next);
 
-    QSerialPort port_;
+    // Made for the device it was opened on; a child of the facility.
+    QPointer<Transport> transport_;
+    QString transportDevice_;
     QtTimerSource timers_;
     QString device_;
     // Until the panel configures it, the facility holds the panel's start-up line.

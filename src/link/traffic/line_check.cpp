@@ -83,6 +83,7 @@ bool LineCheck::observe(const TrafficEvent& event) {
     case TrafficKind::PollDelayed:
     case TrafficKind::WriteRefused:
     case TrafficKind::Line:
+    case TrafficKind::Wire:
         break;
     }
     return verdict_ != before;

@@ -31,6 +31,7 @@ enum class TrafficKind {
     Discarded,    // bytes: one frame thrown away unjudged; frame: what it was
     WriteRefused, // text: which writes of a command the instrument refused, and why
     Line,         // text: the new verdict on the line, what it means and what to try
+    Wire,         // text: what went on the wire where it differs from the frames (Modbus TCP)
 };
 
 struct TrafficEvent {

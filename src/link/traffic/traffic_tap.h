@@ -32,6 +32,8 @@ public:
     void setRThreshold(int bytes) override { inner_.setRThreshold(bytes); }
     bool portOpen() const override { return inner_.portOpen(); }
     void setPortOpen(bool open) override;
+    bool portConnecting() const override { return inner_.portConnecting(); }
+    int networkDelayMs() const override { return inner_.networkDelayMs(); }
     bool output(std::span<const std::uint8_t> bytes) override;
     std::vector<std::uint8_t> input() override { return inner_.input(); }
     CommEvent commEvent() const override { return inner_.commEvent(); }

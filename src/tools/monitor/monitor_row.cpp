@@ -37,6 +37,7 @@ MonitorVerdict verdictOf(const TrafficEvent& event) {
     case TrafficKind::PollDelayed:
     case TrafficKind::WriteRefused:
     case TrafficKind::Line:
+    case TrafficKind::Wire:
         break;
     case TrafficKind::Discarded:
         return MonitorVerdict::Discarded;
@@ -145,6 +146,8 @@ QString MonitorRow::verdictText() const {
         return QString::fromStdString(describeFrame(frame, bytes));
     case TrafficKind::WriteRefused:
         return withText("write refused", text);
+    case TrafficKind::Wire:
+        return withText("on the wire", text);
     }
     return {};
 }

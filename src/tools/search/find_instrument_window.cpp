@@ -83,7 +83,7 @@ void FindInstrumentWindow::startSearch() {
     }
     portName_ = host_.portName();
     const QString device = host_.portDevice();
-    const auto plan = searchPlan(parseLineSettings(host_.lineSettings()));
+    const auto plan = searchPlan(device, parseLineSettings(host_.lineSettings()));
     found_.clear();
     foundList_->clear();
     log_->clear();

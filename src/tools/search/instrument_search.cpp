@@ -1,5 +1,6 @@
 #include "instrument_search.h"
 
+#include "link/transport/network_endpoint.h"
 #include "protocol/frame_verdict.h"
 #include "protocol/input_verdict.h"
 #include "protocol/register_map.h"
@@ -20,6 +21,11 @@ constexpr std::uint8_t AnyAddress = 255;
 
 int milliseconds(double ms) {
     return static_cast<int>(std::ceil(std::max(0.0, ms)));
+}
+
+// Modbus's gateway exceptions: no path to the address (0A), or no answer from it (0B).
+bool isGatewayException(std::uint8_t code) {
+    return code == 0x0A || code == 0x0B;
 }
 
 bool isInstrumentAddress(int address) {
@@ -55,6 +61,7 @@ void InstrumentSearch::start(const QString& device, std::vector<LineSettings> pl
         return;
     }
     device_ = device;
+    networkMs_ = networkDelayMs(device);
     plan_ = std::move(plan);
     settingIndex_ = 0;
     pollsDone_ = 0;
@@ -85,10 +92,10 @@ qint64 InstrumentSearch::msLeft() const {
         return 0;
     }
     double ms = static_cast<double>(SearchAddressCount - addressIndex_) *
-                std::ceil(firstByteDueMs(setting()));
+                std::ceil(firstByteDueMs(setting(), networkMs_));
     if (!report_.answered()) {
         for (std::size_t i = settingIndex_ + 1; i < plan_.size(); ++i) {
-            ms += silentSettingMs(plan_[i]);
+            ms += silentSettingMs(plan_[i], networkMs_);
         }
     }
     return milliseconds(ms);
@@ -160,7 +167,7 @@ void InstrumentSearch::pollAddress() {
     }
     sinceRequest_.start();
     phase_ = Phase::Answer;
-    wait_.start(milliseconds(firstByteDueMs(setting())));
+    wait_.start(milliseconds(firstByteDueMs(setting(), networkMs_)));
 }
 
 void InstrumentSearch::receive() {
@@ -203,7 +210,8 @@ void InstrumentSearch::waitOver() {
         addressDone(false);
         return;
     }
-    const double left = replyDueMs(setting()) - static_cast<double>(sinceRequest_.elapsed());
+    const double left =
+        replyDueMs(setting(), networkMs_) - static_cast<double>(sinceRequest_.elapsed());
     if (left >= 1) {
         wait_.start(milliseconds(left));
         return;
@@ -258,7 +266,10 @@ bool InstrumentSearch::judgeHeard() {
         const auto tail = heard.last(ExceptionBytes);
         if (judgeFrame(tail, {}).kind == FrameKind::Exception &&
             tail[1] == (ReadHoldingRegisters | ExceptionFlag)) {
-            report_.exceptions.emplace_back(answeringAddress(polled, tail[0], 0), tail[2]);
+            // A gateway answers for an address where nothing answered it: nobody is there.
+            if (!isGatewayException(tail[2])) {
+                report_.exceptions.emplace_back(answeringAddress(polled, tail[0], 0), tail[2]);
+            }
             return true;
         }
     }

@@ -102,6 +102,8 @@ private:
 
     CommFacility& comm_;
     QString device_;
+    // What the network adds to each wait, behind a gateway.
+    double networkMs_ = 0;
     QTimer wait_;
     QElapsedTimer sinceRequest_;
     QElapsedTimer sinceStart_;

@@ -1,5 +1,7 @@
 #include "search_plan.h"
 
+#include "link/transport/network_endpoint.h"
+
 #include <algorithm>
 
 namespace tirno {
@@ -19,6 +21,14 @@ std::vector<LineSettings> searchPlan(const std::optional<LineSettings>& current)
         }
     }
     return plan;
+}
+
+std::vector<LineSettings> searchPlan(const QString& device,
+                                     const std::optional<LineSettings>& current) {
+    if (!isNetworkEndpoint(device)) {
+        return searchPlan(current);
+    }
+    return current ? std::vector<LineSettings>{*current} : std::vector<LineSettings>{};
 }
 
 std::uint8_t searchAddress(std::size_t index) {

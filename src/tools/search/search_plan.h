@@ -19,6 +19,11 @@ inline constexpr std::array<qint32, 7> SearchSpeeds{38400, 19200, 9600, 4800, 24
 // line), then each of SearchSpeeds with parity N, E and O, 8 data bits and 1 stop bit,
 // none twice.
 std::vector<LineSettings> searchPlan(const std::optional<LineSettings>& current);
+// The plan for `device`. Behind a network endpoint the gateway's serial side is set on the
+// gateway, not by the panel: only `current` (the settings its line times are reckoned at)
+// is tried, at every address, which on Modbus TCP are the unit ids.
+std::vector<LineSettings> searchPlan(const QString& device,
+                                     const std::optional<LineSettings>& current);
 
 // The addresses polled at each setting: 255 first, which many instruments of this kind
 // answer whatever their own address (their ADD register then tells it), then 1 to 247.

@@ -1,5 +1,6 @@
 #include "search_report.h"
 
+#include "link/transport/network_endpoint.h"
 #include "protocol/frame_verdict.h"
 #include "protocol/hex_text.h"
 #include "search_timing.h"
@@ -55,11 +56,12 @@ QString foundLine(const QString& port, const FoundInstrument& instrument) {
 QString searchStartText(const QString& port, const QString& device,
                         const std::vector<LineSettings>& plan) {
     const QString where = port == device ? port : QStringLiteral("%1 (%2)").arg(port, device);
-    return QStringLiteral("%1: %2 line settings, at each address 255 then 1 to 247; at most %3 "
-                          "if nothing answers")
-        .arg(where)
-        .arg(plan.size())
-        .arg(durationText(static_cast<qint64>(silentPlanMs(plan))));
+    const QString settings = plan.size() == 1 ? QStringLiteral("1 line setting")
+                                              : QStringLiteral("%1 line settings").arg(plan.size());
+    return QStringLiteral("%1: %2, at each address 255 then 1 to 247; at most %3 if nothing "
+                          "answers")
+        .arg(where, settings)
+        .arg(durationText(static_cast<qint64>(silentPlanMs(plan, networkDelayMs(device)))));
 }
 
 QStringList settingReportLines(const SettingReport& report) {

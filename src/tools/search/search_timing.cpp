@@ -18,13 +18,13 @@ constexpr double ShortestGapMs = 2;
 
 } // namespace
 
-double firstByteDueMs(const LineSettings& settings) {
+double firstByteDueMs(const LineSettings& settings, double networkMs) {
     return RequestCharacters * characterTimeMs(settings) + SearchTurnaroundMs +
-           SearchAdapterLatencyMs;
+           SearchAdapterLatencyMs + networkMs;
 }
 
-double replyDueMs(const LineSettings& settings) {
-    return firstByteDueMs(settings) + ReplyCharacters * characterTimeMs(settings);
+double replyDueMs(const LineSettings& settings, double networkMs) {
+    return firstByteDueMs(settings, networkMs) + ReplyCharacters * characterTimeMs(settings);
 }
 
 double interFrameGapMs(const LineSettings& settings) {
@@ -32,14 +32,14 @@ double interFrameGapMs(const LineSettings& settings) {
 }
 
 // The search's timer counts whole milliseconds, rounded up.
-double silentSettingMs(const LineSettings& settings) {
-    return SearchAddressCount * std::ceil(firstByteDueMs(settings));
+double silentSettingMs(const LineSettings& settings, double networkMs) {
+    return SearchAddressCount * std::ceil(firstByteDueMs(settings, networkMs));
 }
 
-double silentPlanMs(const std::vector<LineSettings>& plan) {
+double silentPlanMs(const std::vector<LineSettings>& plan, double networkMs) {
     double total = 0;
     for (const LineSettings& settings : plan) {
-        total += silentSettingMs(settings);
+        total += silentSettingMs(settings, networkMs);
     }
     return total;
 }

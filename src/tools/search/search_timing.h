@@ -19,17 +19,17 @@ inline constexpr double SearchTurnaroundMs = 20;
 inline constexpr double SearchAdapterLatencyMs = 16;
 
 // From the request's first byte: by then the first byte of an answer has arrived, or none
-// is coming.
-double firstByteDueMs(const LineSettings& settings);
+// is coming. `networkMs` is what a network adds on the way there and back (a gateway's).
+double firstByteDueMs(const LineSettings& settings, double networkMs = 0);
 // From the request's first byte: by then a whole poll reply has arrived.
-double replyDueMs(const LineSettings& settings);
+double replyDueMs(const LineSettings& settings, double networkMs = 0);
 // The silence kept after an answer before the next request: the 3.5 characters an RTU
 // instrument frames by, at least 2 ms.
 double interFrameGapMs(const LineSettings& settings);
 
 // One setting where nothing comes back at any address, and the whole plan so.
-double silentSettingMs(const LineSettings& settings);
-double silentPlanMs(const std::vector<LineSettings>& plan);
+double silentSettingMs(const LineSettings& settings, double networkMs = 0);
+double silentPlanMs(const std::vector<LineSettings>& plan, double networkMs = 0);
 // The whole plan on a line where bytes come back at every address (noise, or an instrument
 // at another setting that garbles): every address waits for a whole reply.
 double noisyPlanMs(const std::vector<LineSettings>& plan);
