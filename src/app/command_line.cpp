@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "link/ports/port_directory.h"
+#include "link/transport/network_endpoint.h"
 #include "scan_command.h"
 
 #include <QCommandLineParser>
@@ -20,6 +21,16 @@ void print(FILE* stream, const QString& text) {
 int usageError(const QString& complaint) {
     print(stderr, QStringLiteral("tirno: %1\nTry 'tirno --help'.\n").arg(complaint));
     return UsageError;
+}
+
+// What is wrong with a device written as a network endpoint, for a usage error; nothing for
+// a usable endpoint and for a serial device.
+std::optional<QString> endpointProblem(const QString& device) {
+    QString problem;
+    if (!isNetworkEndpoint(device) || parseNetworkEndpoint(device, problem)) {
+        return std::nullopt;
+    }
+    return problem;
 }
 
 const QCommandLineOption* optionNamed(const QList<QCommandLineOption>& options,
@@ -121,7 +132,9 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral(
             "Make Port list entry COMN open DEVICE (N is 1 to 6), e.g. "
             "--com 1=/dev/ttyUSB0, for this run only. Repeatable. Otherwise COMN opens its "
-            "stored assignment (--assign), or /dev/ttyS<N-1>."),
+            "stored assignment (--assign), or /dev/ttyS<N-1>. DEVICE may be a gateway on the "
+            "network: tcp://HOST:PORT for Modbus TCP (port 502 when left out), "
+            "rtuovertcp://HOST:PORT for a serial device server passing RTU frames over TCP."),
         QStringLiteral("N=DEVICE"));
     const QCommandLineOption demo(
         QStringLiteral("demo"),
@@ -167,7 +180,8 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption assign(
         QStringLiteral("assign"),
         QStringLiteral("Store that COMN opens DEVICE from now on (its /dev/serial/by-id link when "
-                       "it has one) in ~/.config/tirno/ports.conf, and exit. Repeatable."),
+                       "it has one, a network endpoint as written) in ~/.config/tirno/ports.conf, "
+                       "and exit. Repeatable."),
         QStringLiteral("N=DEVICE"));
     const QCommandLineOption unassign(
         QStringLiteral("unassign"),
@@ -176,8 +190,10 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption scan(
         QStringLiteral("scan"),
         QStringLiteral("Search PORT (COM1 to COM6, as --com and the stored assignments map them, "
-                       "or a device path) for instruments and exit: polls addresses 255 and 1 "
-                       "to 247 at each speed and parity with a read, prints one line 'FOUND PORT "
+                       "a device path or a network endpoint) for instruments and exit: polls "
+                       "addresses 255 and 1 to 247 at each speed and parity with a read (behind "
+                       "a network endpoint at 9600,N,8,1 only: on Modbus TCP these are the unit "
+                       "ids), prints one line 'FOUND PORT "
                        "SETTINGS address N' per instrument and the progress on standard error. "
                        "Exit status 0 when one was found, 1 when none. --echo and --trace apply; "
                        "no display is needed."),
@@ -200,6 +216,9 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
             return usageError(
                 QStringLiteral("--com expects N=DEVICE with N from 1 to 6, not '%1'").arg(mapping));
         }
+        if (const auto problem = endpointProblem(parsed->second)) {
+            return usageError(QStringLiteral("--com %1").arg(*problem));
+        }
         options.comMappings.push_back(*parsed);
     }
     for (const QString& mapping : parser.values(assign)) {
@@ -208,6 +227,9 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
             return usageError(QStringLiteral("--assign expects N=DEVICE with N from 1 to 6, not "
                                              "'%1' (--unassign N removes one)")
                                   .arg(mapping));
+        }
+        if (const auto problem = endpointProblem(parsed->second)) {
+            return usageError(QStringLiteral("--assign %1").arg(*problem));
         }
         options.assignments.push_back(*parsed);
     }
@@ -228,6 +250,9 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     if (parser.isSet(scan) && !scanDevice(scanPort, PortDirectory())) {
         return usageError(QStringLiteral("--scan expects COM1 to COM6 or a device path, not '%1'")
                               .arg(parser.value(scan)));
+    }
+    if (const auto problem = endpointProblem(scanPort)) {
+        return usageError(QStringLiteral("--scan %1").arg(*problem));
     }
     if (parser.isSet(help)) {
         print(stdout, helpTextOf(parser));

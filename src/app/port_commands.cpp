@@ -4,6 +4,7 @@
 #include "link/ports/port_assignments.h"
 #include "link/ports/serial_port_check.h"
 #include "link/ports/serial_port_listing.h"
+#include "link/transport/network_endpoint.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,9 @@ void print(FILE* stream, const QString& text) {
 }
 
 QString presence(const QString& device) {
+    if (isNetworkEndpoint(device)) {
+        return QStringLiteral(" (on the network)");
+    }
     const QString resolved = canonicalDevicePath(device);
     if (!resolved.startsWith(QLatin1Char('/')) || !QFileInfo::exists(resolved)) {
         return QStringLiteral(" (not present now)");
@@ -31,6 +35,9 @@ QString presence(const QString& device) {
 // renumbers it; anything else by its absolute path, which does not depend on the directory
 // the panel is started from.
 QString deviceToStore(const QString& device, const QString& stableDirectory) {
+    if (isNetworkEndpoint(device)) {
+        return device;
+    }
     const QString absolute = absoluteDevicePath(device);
     if (QFileInfo(absolute).absolutePath() == QDir(stableDirectory).absolutePath()) {
         return absolute;
@@ -41,7 +48,13 @@ QString deviceToStore(const QString& device, const QString& stableDirectory) {
 
 // Why `device` may not be assigned, naming it as typed after --assign: an entry that opened
 // nothing would only fail later, at the panel, with a stranger message.
+//
+// A network endpoint was checked as the command line was read; whether its gateway answers
+// is known only when the panel connects.
 std::optional<QString> assignmentRefusal(int number, const QString& device) {
+    if (isNetworkEndpoint(device)) {
+        return std::nullopt;
+    }
     const QString absolute = absoluteDevicePath(device);
     std::optional<QString> reason = notASerialPort(absolute);
     if (!reason && !QFileInfo::exists(absolute)) {

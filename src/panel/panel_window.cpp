@@ -1,5 +1,7 @@
 #include "panel_window.h"
 
+#include "port_tool_tips.h"
+
 namespace tirno {
 
 PanelWindow::PanelWindow(CommFacility& comm, MessageSink& messages, const Clock& clock,
@@ -59,8 +61,11 @@ void PanelWindow::connectHandlers() {
     }
     // The box's tooltip names the device that the text now in it opens.
     connect(c_.Combo1, &QComboBox::currentTextChanged, this,
-            [this] { c_.Combo1->setToolTip(selectedDevice()); });
-    c_.Combo1->setToolTip(selectedDevice());
+            [this] { c_.Combo1->setToolTip(portToolTip(selectedDevice())); });
+    c_.Combo1->setToolTip(portToolTip(selectedDevice()));
+    for (QComboBox* box : {c_.Combo2, c_.Combo3, c_.Combo4, c_.Combo5}) {
+        box->setToolTip(LineSettingsToolTip);
+    }
 }
 
 } // namespace tirno
