@@ -26,7 +26,7 @@ namespace {
 // registers (display value 1234.5, AD_TOTO 3165524, ..., ADD 17, mode 396).
 const char* const PollOf17 = "11 03 00 14 00 32 86 8B";
 const char* const ReplyStart = "11 03 64 00 00 30 39 00 30 4D 54 00 00 0D 0D 00 00 00 76 00 03 "
-                               "00 11 00 00 4E 20 00 00 00 00 00 32 01 8C";
+                               "00 11 4E 20 00 00 00 00 00 00 00 32 01 8C";
 
 QString hexOf(const std::vector<std::uint8_t>& bytes) {
     QStringList pairs;
@@ -77,7 +77,9 @@ struct ScriptedServer {
         });
     }
     QString endpoint(const char* scheme) const {
-        return QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(scheme)).arg(server.serverPort());
+        return QStringLiteral("%1://127.0.0.1:%2")
+            .arg(QLatin1String(scheme))
+            .arg(server.serverPort());
     }
     QTcpServer server;
     std::function<void(QTcpSocket&, const QByteArray&)> respond;
@@ -159,10 +161,12 @@ private slots:
         QCOMPARE(f.inputs.size(), std::size_t{1});
         QCOMPARE(hexOf(f.inputs[0]).left(20), QStringLiteral("11 03 64 00 00 30 39"));
         QCOMPARE(f.wire.filter(QStringLiteral("dropped")).size(), 2);
-        QVERIFY2(f.wire[1].contains(QStringLiteral("transaction 2 from unit 17 answers no request")),
-                 qPrintable(f.wire.join('\n')));
-        QVERIFY2(f.wire[2].contains(QStringLiteral("transaction 1 from unit 18 answers no request")),
-                 qPrintable(f.wire.join('\n')));
+        QVERIFY2(
+            f.wire[1].contains(QStringLiteral("transaction 2 from unit 17 answers no request")),
+            qPrintable(f.wire.join('\n')));
+        QVERIFY2(
+            f.wire[2].contains(QStringLiteral("transaction 1 from unit 18 answers no request")),
+            qPrintable(f.wire.join('\n')));
     }
 
     void aServerThatClosesInTheMiddleOfAReplyIsALostConnection_data() {
@@ -190,8 +194,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(f.lost(), 5000);
         QVERIFY(!f.comm.portOpen());
         QCOMPARE(f.comm.lastError(), PortError::ConnectionLost);
-        QCOMPARE(f.comm.lastErrorText(),
-                 QStringLiteral("127.0.0.1:%1 closed the connection").arg(server.server.serverPort()));
+        QCOMPARE(
+            f.comm.lastErrorText(),
+            QStringLiteral("127.0.0.1:%1 closed the connection").arg(server.server.serverPort()));
         QVERIFY(f.inputs.empty());
         std::size_t discarded = 0;
         for (const auto& frame : f.discarded) {
@@ -271,17 +276,19 @@ private slots:
     void anEndpointWithoutAHostOrPortIsRefusedAtOnce_data() {
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no host") << "tcp://:502" << "tcp://:502 names no host";
+        QTest::newRow("no host") << "tcp://:502"
+                                 << "tcp://:502 names no host";
         QTest::newRow("port out of range")
-            << "tcp://gateway:70000" << "tcp://gateway:70000: the port 70000 is no number from 1 "
-                                        "to 65535";
+            << "tcp://gateway:70000"
+            << "tcp://gateway:70000: the port 70000 is no number from 1 "
+               "to 65535";
         QTest::newRow("RTU over TCP without a port")
             << "rtuovertcp://10.0.0.5"
             << "rtuovertcp://10.0.0.5 names no port: a serial device server has no standard one, "
                "give the port of its raw TCP mode";
-        QTest::newRow("a path after the port")
-            << "tcp://10.0.0.5:502/x" << "tcp://10.0.0.5:502/x: write the endpoint as "
-                                         "SCHEME://HOST:PORT";
+        QTest::newRow("a path after the port") << "tcp://10.0.0.5:502/x"
+                                               << "tcp://10.0.0.5:502/x: write the endpoint as "
+                                                  "SCHEME://HOST:PORT";
     }
     void anEndpointWithoutAHostOrPortIsRefusedAtOnce() {
         QFETCH(QString, device);
