@@ -408,6 +408,77 @@ private slots:
         QCOMPARE(s.session.counters().InCount, 1);
     }
 
+    // Over a network the poll's answer may begin later by what the network adds: 125 ms of
+    // line time (120 characters at 1 ms and a 5 ms margin), the 20 ms of an adapter's
+    // latency, and 300 ms for the network.
+    void onANetworkLineATickWaitsForTheNetworkToo() {
+        Session s;
+        s.comm.setCharacterTime(1.0);
+        s.comm.networkMs = 300;
+        s.begin();
+        s.session.tick("10", "255");
+        s.timers.advance(444);
+        QVERIFY(s.comm.outputs().isEmpty());
+        s.timers.advance(1);
+        QCOMPARE(s.comm.outputs(), QStringList{PollAt255});
+    }
+
+    // A gateway's connection lost while polling is a lost port: told once with its reason,
+    // then the watch connects again once a second for as long as it takes, the port back
+    // only once a connection is up; polling then resumes by itself.
+    void aLostConnectionIsMadeAgainOnceASecondUntilItIsUp() {
+        Session s;
+        const LinkConfiguration gateway{QStringLiteral("tcp://10.0.0.5:502"),
+                                        QStringLiteral("9600,N,8,1")};
+        s.session.begin(gateway, QStringLiteral("255"));
+        s.comm.loseConnection(PortError::ConnectionLost,
+                              QStringLiteral("10.0.0.5:502 closed the connection"));
+        QVERIFY(s.session.portLost());
+        QVERIFY(!s.timer.active);
+        QCOMPARE(s.messages.messages,
+                 QStringList{QStringLiteral(
+                     "网络连接已断开: tcp://10.0.0.5:502\n(The connection to tcp://10.0.0.5:502 "
+                     "was lost: 10.0.0.5:502 closed the connection. Polling stops; when the "
+                     "server answers again the panel reconnects and resumes by itself.)")});
+        s.comm.connecting = true;
+        const auto attempts = [&] { return s.comm.log.count(QStringLiteral("PortOpen=true")); };
+        s.comm.log.clear();
+        for (int second = 0; second < 5; ++second) {
+            s.timers.advance(250); // the attempt starts and is refused at once
+            QVERIFY(s.comm.portConnecting());
+            QVERIFY(s.session.portLost());
+            s.comm.loseConnection(PortError::ConnectionRefused, QStringLiteral("refused"));
+            s.timers.advance(750);
+        }
+        QCOMPARE(attempts(), 5);
+        QCOMPARE(s.messages.messages.size(), 1);
+        // The server is back: the next attempt connects.
+        s.timers.advance(250);
+        QVERIFY(s.comm.portConnecting());
+        s.comm.connecting = false;
+        s.timers.advance(250);
+        QVERIFY(!s.session.portLost());
+        QVERIFY(s.timer.active);
+        QCOMPARE(s.messages.messages.size(), 1);
+    }
+
+    // "Close/OP" while the watch is connecting again closes the port and ends the watch.
+    void closeOpEndsTheReconnecting() {
+        Session s;
+        s.session.begin(
+            {QStringLiteral("rtuovertcp://10.0.0.5:4001"), QStringLiteral("9600,N,8,1")},
+            QStringLiteral("255"));
+        s.comm.loseConnection(PortError::ConnectionLost, QStringLiteral("lost"));
+        s.comm.connecting = true;
+        s.timers.advance(250);
+        QVERIFY(s.comm.portConnecting());
+        s.session.toggleOpen();
+        QVERIFY(!s.comm.portOpen());
+        s.comm.log.clear();
+        s.timers.advance(5000);
+        QCOMPARE(s.comm.log.count(QStringLiteral("PortOpen=true")), 0);
+    }
+
     // Bytes came back that answer nothing (here the poll itself, late, on a line whose echo
     // nothing cancels): the reply may still follow them, slow to begin. The line stays busy
     // past the line time until it has been quiet as long as a reply short of its end may be,

@@ -130,6 +130,12 @@ void FakeCommFacility::raise(CommEvent event) {
     event_ = CommEvent::None;
 }
 
+void FakeCommFacility::loseConnection(PortError error, const QString& text) {
+    error_ = error;
+    errorText_ = text;
+    raise(CommEvent::PortLost);
+}
+
 void FakeCommFacility::failNextOpen(PortError error, const QString& text) {
     nextOpenFailure_ = std::pair{error, text};
 }

@@ -35,6 +35,8 @@ public:
     void setRThreshold(int bytes) override;
     bool portOpen() const override { return open_; }
     void setPortOpen(bool open) override;
+    bool portConnecting() const override { return open_ && connecting; }
+    int networkDelayMs() const override { return networkMs; }
     bool output(std::span<const std::uint8_t> bytes) override;
     std::vector<std::uint8_t> input() override;
     CommEvent commEvent() const override { return event_; }
@@ -55,6 +57,8 @@ public:
     // Sets the line time of one character, as Settings would on a real line.
     void setCharacterTime(double ms);
     void raise(CommEvent event);
+    // A network connection ends, or could not be made: PortLost with the reason.
+    void loseConnection(PortError error, const QString& text);
     void failNextOpen(PortError error, const QString& text);
     // Every open fails so until acceptOpens().
     void refuseOpens(PortError error, const QString& text);
@@ -74,6 +78,10 @@ public:
     EchoMode echoMode = EchoMode::Off;
     // No line time unless a test gives one.
     double characterMs = 0;
+    // A network line: an open port reads connecting while this is true, as a connection
+    // under way does; and the time the network adds before an answer.
+    bool connecting = false;
+    int networkMs = 0;
 
 private:
     void announce(const std::vector<ReceivedFrame>& ended);
