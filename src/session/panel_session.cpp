@@ -33,12 +33,14 @@ PanelSession::PanelSession(CommFacility& comm, PollTimer& pollTimer, PanelView& 
     // A write's answer may still be found among the bytes emptied before the next write.
     discarded_ = QObject::connect(&comm_, &CommFacility::discarded,
                                   [this](const ReceivedFrame& frame) { writes_.answered(frame); });
+    connected_ = QObject::connect(&comm_, &CommFacility::connected, [this] { connectionUp(); });
 }
 
 PanelSession::~PanelSession() {
     QObject::disconnect(onComm_);
     QObject::disconnect(frameEnded_);
     QObject::disconnect(discarded_);
+    QObject::disconnect(connected_);
 }
 
 void PanelSession::startUp(const LinkConfiguration& defaults) {
@@ -152,6 +154,17 @@ void PanelSession::frameEnded(const ReceivedFrame& frame) {
     lineMayBeFree();
 }
 
+// A network port's connection is up: the request handed over while it was being made (the
+// poll of "Begain") goes on the wire only now, and its line time starts now.
+void PanelSession::connectionUp() {
+    if (!lastRequest_.empty() && !answerEnded_) {
+        gate_.occupy(lastRequest_.size(), lastRequestWasPoll_ ? PollReplyLength : WriteAnswerBytes,
+                     comm_.characterTimeMs());
+        lineTimer_->stop();
+    }
+    lineMayBeFree();
+}
+
 int PanelSession::answerMayStillComeMs() const {
     if (answerEnded_ || !comm_.heardSinceRequest()) {
         return 0;
@@ -185,6 +198,11 @@ bool PanelSession::answersTheLastRequest(const ReceivedFrame& frame) const {
 // not coming.
 void PanelSession::lineMayBeFree() {
     while (comm_.portOpen()) {
+        // Nothing more goes to a connection still being made: it would reach the gateway
+        // in one burst once it is up. The connection's coming up looks again.
+        if (comm_.portConnecting()) {
+            return;
+        }
         if (const int waitMs = gate_.waitMs(); waitMs > 0) {
             lineTimer_->start(waitMs);
             return;
@@ -380,12 +398,15 @@ void PanelSession::poll(const QString& addressText) {
 // The last request's answer may still be on the line: its line time is not up, a frame is
 // still arriving, or bytes came that answer nothing and the answer may still follow them.
 bool PanelSession::lineBusy() const {
-    return gate_.waitMs() > 0 || comm_.frameArriving() || answerMayStillComeMs() > 0;
+    return comm_.portConnecting() || gate_.waitMs() > 0 || comm_.frameArriving() ||
+           answerMayStillComeMs() > 0;
 }
 
 void PanelSession::notePollHeld() {
     const int waitMs = gate_.waitMs();
-    if (waitMs > 0) {
+    if (comm_.portConnecting()) {
+        note(TrafficKind::PollDelayed, QStringLiteral("poll held until the connection is up"));
+    } else if (waitMs > 0) {
         const int cycleMs =
             LineGate::cycleMs(RequestBytes, PollReplyLength, comm_.characterTimeMs());
         note(TrafficKind::PollDelayed,

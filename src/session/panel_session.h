@@ -98,6 +98,7 @@ private:
     // The facility's OnComm event.
     void receive();
     void frameEnded(const ReceivedFrame& frame);
+    void connectionUp();
     bool answersTheLastRequest(const ReceivedFrame& frame) const;
     int answerMayStillComeMs() const;
     bool lineBusy() const;
@@ -153,6 +154,7 @@ private:
     QMetaObject::Connection onComm_;
     QMetaObject::Connection frameEnded_;
     QMetaObject::Connection discarded_;
+    QMetaObject::Connection connected_;
 };
 
 } // namespace tirno

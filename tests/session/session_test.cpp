@@ -423,6 +423,31 @@ private slots:
         QCOMPARE(s.comm.outputs(), QStringList{PollAt255});
     }
 
+    // While a connection is being made only the poll of "Begain" waits in it: the ticks meanwhile
+    // hold theirs, so that no burst of requests reaches the gateway once it is up; the poll's
+    // line time starts when it goes on the wire (125 + 20 + 300 ms as above).
+    void whileConnectingOnlyThePollOfBegainWaits() {
+        Session s;
+        RecordingTraffic traffic;
+        s.session.setTrafficObserver(&traffic);
+        s.comm.setCharacterTime(1.0);
+        s.comm.networkMs = 300;
+        s.comm.connecting = true;
+        s.begin();
+        QVERIFY(s.comm.portConnecting());
+        for (int tick = 0; tick < 3; ++tick) {
+            s.session.tick("1000", "255");
+            s.timers.advance(1000);
+        }
+        QVERIFY(s.comm.outputs().isEmpty());
+        QCOMPARE(traffic.count(TrafficKind::PollDelayed), 1);
+        s.comm.connectionUp();
+        s.timers.advance(444);
+        QVERIFY(s.comm.outputs().isEmpty());
+        s.timers.advance(1);
+        QCOMPARE(s.comm.outputs(), QStringList{PollAt255});
+    }
+
     // A gateway's connection lost while polling is a lost port: told once with its reason,
     // then the watch connects again once a second for as long as it takes, the port back
     // only once a connection is up; polling then resumes by itself.
@@ -455,7 +480,7 @@ private slots:
         // The server is back: the next attempt connects.
         s.timers.advance(250);
         QVERIFY(s.comm.portConnecting());
-        s.comm.connecting = false;
+        s.comm.connectionUp();
         s.timers.advance(250);
         QVERIFY(!s.session.portLost());
         QVERIFY(s.timer.active);

@@ -57,6 +57,11 @@ public:
     // Sets the line time of one character, as Settings would on a real line.
     void setCharacterTime(double ms);
     void raise(CommEvent event);
+    // A network connection under way comes up.
+    void connectionUp() {
+        connecting = false;
+        emit connected();
+    }
     // A network connection ends, or could not be made: PortLost with the reason.
     void loseConnection(PortError error, const QString& text);
     void failNextOpen(PortError error, const QString& text);

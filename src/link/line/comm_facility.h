@@ -127,6 +127,9 @@ signals:
     void echoDropped(const QByteArray& frame);
     // In mode Auto, the first echo since the port opened: the line is now known to echo.
     void echoFound();
+    // A network port's connection is up: frames handed over while it was being made go on
+    // the wire now.
+    void connected();
     // What went on the wire where it differs from the frames (a Modbus TCP unit sent or
     // received, or one dropped and why).
     void wire(const QString& text);

@@ -219,7 +219,7 @@ Transport* QtCommFacility::transportForDevice() {
         made = new SerialTransport(device_, this);
     }
     connect(made, &Transport::arrived, this, &QtCommFacility::receive);
-    connect(made, &Transport::connected, this, &QtCommFacility::connected);
+    connect(made, &Transport::connected, this, &QtCommFacility::connectionUp);
     connect(made, &Transport::failed, this, &QtCommFacility::transportFailed);
     connect(made, &Transport::wire, this, &CommFacility::wire);
     transport_ = made;
@@ -270,9 +270,10 @@ void QtCommFacility::announce(const std::vector<ReceivedFrame>& ended) {
     }
 }
 
-void QtCommFacility::connected() {
+void QtCommFacility::connectionUp() {
     if (state_ == PortState::Connecting) {
         enter(PortState::Open);
+        emit connected();
     }
 }
 

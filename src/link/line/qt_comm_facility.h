@@ -95,7 +95,7 @@ private:
     std::vector<std::uint8_t> withoutEchoes(const QByteArray& arrived);
     void receive();
     void announce(const std::vector<ReceivedFrame>& ended);
-    void connected();
+    void connectionUp();
     void transportFailed();
     void reportPortLost();
     void raise(CommEvent kind);

@@ -7,6 +7,7 @@ TrafficTap::TrafficTap(CommFacility& inner) : inner_(inner) {
     connect(&inner_, &CommFacility::echoDropped, this, &TrafficTap::forwardEcho);
     connect(&inner_, &CommFacility::discarded, this, &TrafficTap::forwardDiscarded);
     connect(&inner_, &CommFacility::frameEnded, this, &CommFacility::frameEnded);
+    connect(&inner_, &CommFacility::connected, this, &CommFacility::connected);
     connect(&inner_, &CommFacility::wire, this, [this](const QString& text) {
         tell(TrafficKind::Wire, {}, text);
         emit wire(text);

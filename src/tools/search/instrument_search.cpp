@@ -53,6 +53,11 @@ InstrumentSearch::InstrumentSearch(CommFacility& comm, QObject* parent)
     wait_.setTimerType(Qt::PreciseTimer);
     connect(&wait_, &QTimer::timeout, this, &InstrumentSearch::waitOver);
     connect(&comm_, &CommFacility::onComm, this, &InstrumentSearch::receive);
+    connect(&comm_, &CommFacility::connected, this, [this] {
+        if (phase_ == Phase::Connecting) {
+            pollAddress();
+        }
+    });
 }
 
 // Every frame is wanted, however short: a reply, an exception, noise.
@@ -112,7 +117,10 @@ void InstrumentSearch::startSetting() {
         if (comm_.portOpen()) {
             addressIndex_ = 0;
             emit settingStarted(setting());
-            if (running()) {
+            // Behind a gateway the first wait starts once the connection is up.
+            if (running() && comm_.portConnecting()) {
+                phase_ = Phase::Connecting;
+            } else if (running()) {
                 pollAddress();
             }
             return;

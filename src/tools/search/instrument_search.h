@@ -85,8 +85,9 @@ signals:
     void finished(const tirno::SearchSummary& summary);
 
 private:
-    // Answer: a request is out and its answer awaited; Gap: the silence after an answer.
-    enum class Phase { Idle, Answer, Gap };
+    // Answer: a request is out and its answer awaited; Gap: the silence after an answer;
+    // Connecting: a network port's connection is being made.
+    enum class Phase { Idle, Connecting, Answer, Gap };
 
     void startSetting();
     void endSetting();
