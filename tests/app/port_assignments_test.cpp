@@ -72,6 +72,8 @@ private slots:
     void assignWritesTheFileThatStartUpReads();
     void assignStoresTheStableLink();
     void assignStoresAnAbsolutePath();
+    void assignStoresANetworkEndpointAsWritten();
+    void assignRefusesAMalformedEndpoint();
     void assignRefusesWhatCannotBeASerialPort_data();
     void assignRefusesWhatCannotBeASerialPort();
     void unassignOfAnEntryWithoutAssignmentSaysSo();
@@ -221,6 +223,40 @@ void PortAssignmentsTest::assignStoresAnAbsolutePath() {
         QStringLiteral("COM1=%1 (now %2) stored in %3\n").arg(absolute, adapter.slavePath(), file));
     QCOMPARE(describe(tirno::parsePortAssignments(readAll(file)).devices),
              QStringLiteral("1=") + absolute);
+}
+
+// Whether a gateway answers is known only when the panel connects: it is stored as written
+// and listed as on the network.
+void PortAssignmentsTest::assignStoresANetworkEndpointAsWritten() {
+    QTemporaryDir configHome;
+    QVERIFY(configHome.isValid());
+    const QString file = configHome.filePath(QStringLiteral("tirno/ports.conf"));
+    const ProgramRun run =
+        runTirno(configHome.path(),
+                 {QStringLiteral("--assign"), QStringLiteral("2=tcp://10.0.0.5"),
+                  QStringLiteral("--assign"), QStringLiteral("3=rtuovertcp://10.0.0.6:4001")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("COM2=tcp://10.0.0.5 (on the network) stored in %1\n"
+                                     "COM3=rtuovertcp://10.0.0.6:4001 (on the network) stored in "
+                                     "%1\n")
+                          .arg(file));
+    QCOMPARE(describe(tirno::parsePortAssignments(readAll(file)).devices),
+             QStringLiteral("2=tcp://10.0.0.5 3=rtuovertcp://10.0.0.6:4001"));
+    const ProgramRun listed = runTirno(configHome.path(), {QStringLiteral("--list-ports")});
+    QVERIFY2(listed.out.contains(QStringLiteral("  COM2=tcp://10.0.0.5 (on the network)\n")),
+             qPrintable(listed.out));
+}
+
+void PortAssignmentsTest::assignRefusesAMalformedEndpoint() {
+    QTemporaryDir configHome;
+    QVERIFY(configHome.isValid());
+    const ProgramRun run = runTirno(
+        configHome.path(), {QStringLiteral("--assign"), QStringLiteral("1=rtuovertcp://10.0.0.6")});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err, QStringLiteral("tirno: --assign rtuovertcp://10.0.0.6 names no port: a "
+                                     "serial device server has no standard one, give the port of "
+                                     "its raw TCP mode\nTry 'tirno --help'.\n"));
+    QVERIFY(!QFile::exists(configHome.filePath(QStringLiteral("tirno/ports.conf"))));
 }
 
 void PortAssignmentsTest::assignRefusesWhatCannotBeASerialPort_data() {
