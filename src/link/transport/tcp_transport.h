@@ -28,6 +28,8 @@ public:
     // system would go on sending for a quarter of an hour.
     static constexpr int UnacknowledgedTimeoutMs = 10000;
     explicit TcpTransport(const NetworkEndpoint& endpoint, QObject* parent = nullptr);
+    // A socket still connected says so as it goes; by then nobody is to be told.
+    ~TcpTransport() override { socket_.disconnect(this); }
 
     bool open(const LineSettings& settings) override;
     void close() override;
