@@ -305,8 +305,8 @@ std::optional<std::size_t> Line::lateAnswerOf(qint64 beganMs) const {
         return std::nullopt;
     }
     const SentRequest& last = sent_.back();
-    if (beganMs >= last.sentMs + times_.lineMs(static_cast<double>(last.bytes.size())) +
-                       *turnaround / 2) {
+    if (beganMs >=
+        last.sentMs + times_.lineMs(static_cast<double>(last.bytes.size())) + *turnaround / 2) {
         return std::nullopt;
     }
     std::optional<std::size_t> oldest;
