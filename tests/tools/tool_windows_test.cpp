@@ -89,10 +89,10 @@ private slots:
 
     // `tirno --demo --monitor --trend` on the offscreen platform's one screen (1280x1024, or
     // 1920x1200 in the second run): the panel in the top left corner, the monitor opened
-    // first, then the trend. Each tool covers as little as any place on the screen would,
-    // counting the panel twice and the tool opened before once, as the technician needs the
-    // panel's fields more than a tool that a click brings up; so neither lies on the other,
-    // and the link group and the readings stay in view.
+    // first, then the trend. Each tool leaves the link group and the readings in view and,
+    // among the places that do, covers as little as any place on the screen would, counting
+    // the panel twice and the tool opened before once, as the technician needs the panel's
+    // fields more than a tool that a click brings up.
     void toolsOpenBesideThePanelCoveringAsLittleAsTheScreenAllows() {
         TappedPanel p;
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -100,7 +100,7 @@ private slots:
         p.window.move(available.topLeft());
         p.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.window));
-        p.tools.placeBeside(p.window, {});
+        p.tools.placeBeside(p.window, {}, panelRowsKeptInView());
         p.tools.openMonitor();
         p.tools.openTrend();
         TrafficMonitorWindow* monitor = shownToolWindow<TrafficMonitorWindow>();
@@ -128,15 +128,20 @@ private slots:
             }
             return least;
         };
-        const auto monitorCost = [&](QRect place) { return 2 * covered(place, panel); };
+        // The link group, the tuning and the settings group (down to y 448 on the panel).
+        const QRect upperGroups(p.window.mapToGlobal(QPoint(0, 0)), QSize(913, 449));
+        // Any of the upper groups covered outweighs all the rest.
+        const qint64 keptWeight = qint64(available.width()) * available.height() * 4;
+        const auto monitorCost = [&](QRect place) {
+            return keptWeight * covered(place, upperGroups) + 2 * covered(place, panel);
+        };
         const auto trendCost = [&](QRect place) {
-            return 2 * covered(place, panel) + covered(place, monitorFrame);
+            return keptWeight * covered(place, upperGroups) + 2 * covered(place, panel) +
+                   covered(place, monitorFrame);
         };
         QCOMPARE(monitorCost(monitorFrame), leastCost(monitorFrame.size(), monitorCost));
         QCOMPARE(trendCost(trendFrame), leastCost(trendFrame.size(), trendCost));
 
-        // The link group, the tuning and the settings group (down to y 448 on the panel).
-        const QRect upperGroups(p.window.mapToGlobal(QPoint(0, 0)), QSize(913, 449));
         QCOMPARE(covered(upperGroups, monitorFrame), 0);
         QCOMPARE(covered(upperGroups, trendFrame), 0);
     }
