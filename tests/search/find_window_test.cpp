@@ -107,7 +107,11 @@ TEST(FindWindow, FillsTheFieldsWithTheInstrumentFoundAndBegainPollsIt) {
         << log.toStdString();
     EXPECT_FALSE(p.tap.portOpen()) << "the port was closed before the search";
 
-    p.click(part<QPushButton>(*finder, "findUse"));
+    // Return in the list uses the chosen instrument, as "Use in panel" does; no new search.
+    found->setFocus();
+    QTest::keyClick(found, Qt::Key_Return);
+    EXPECT_FALSE(finder->search().running());
+    EXPECT_EQ(found->count(), 1);
     EXPECT_EQ(p.c().Combo1->currentText(), QStringLiteral("COM1"));
     EXPECT_EQ(p.c().Combo2->currentText(), QStringLiteral("19200"));
     EXPECT_EQ(p.c().Combo3->currentText(), QStringLiteral("N"));
@@ -126,6 +130,42 @@ TEST(FindWindow, FillsTheFieldsWithTheInstrumentFoundAndBegainPollsIt) {
         EXPECT_EQ(requests[i].at(0), 7);
         EXPECT_EQ(requests[i].at(1), 0x03);
     }
+}
+
+// Return starts "Search" wherever the focus is but on another button, as a dialog's default
+// button would, and Return on "Cancel" cancels it. The key goes to the focused widget, as a
+// key pressed on the keyboard does.
+TEST(FindWindow, ReturnStartsTheSearchAndOnCancelCancelsIt) {
+    PanelWithFinder p;
+    FindInstrumentWindow* finder = p.openFinder();
+    ASSERT_TRUE(finder);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finder));
+    struct Case {
+        const char* focus;
+        Qt::Key key;
+    };
+    for (const Case& c : {Case{"findLog", Qt::Key_Return}, Case{"findStart", Qt::Key_Return},
+                          Case{"findLog", Qt::Key_Enter}, Case{"findFound", Qt::Key_Return}}) {
+        SCOPED_TRACE(std::string(c.focus) + (c.key == Qt::Key_Enter ? " Enter" : " Return"));
+        auto* focus = part<QWidget>(*finder, c.focus);
+        focus->setFocus();
+        ASSERT_EQ(finder->focusWidget(), focus);
+        QTest::keyClick(focus, c.key);
+        // An empty list has no instrument to use: the search starts there too.
+        EXPECT_TRUE(finder->search().running());
+        auto* cancel = part<QPushButton>(*finder, "findCancel");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+        EXPECT_FALSE(finder->search().running());
+    }
+    // A disabled "Search" does nothing, whatever has the focus.
+    part<QPushButton>(*finder, "findStart")->click();
+    ASSERT_TRUE(finder->search().running());
+    const QString logBefore = part<QPlainTextEdit>(*finder, "findLog")->toPlainText();
+    QTest::keyClick(part<QWidget>(*finder, "findLog"), Qt::Key_Return);
+    EXPECT_TRUE(finder->search().running());
+    EXPECT_TRUE(part<QPlainTextEdit>(*finder, "findLog")->toPlainText().startsWith(logBefore));
+    finder->cancelSearch();
 }
 
 // Polling at the instrument's settings, a search closes the panel's port (its polls send
