@@ -4,6 +4,7 @@
 #include "link/traffic/traffic_tap.h"
 #include "tool_placement.h"
 
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -33,17 +34,21 @@ QRect frameOf(const QWidget& window, QSize decoration) {
 }
 
 // Runs `then` once, when `watched` has been put on the screen. A window manager frames a
-// window before it maps it, so from then on the window's frame is the real one. Belongs to
-// `owner`: gone with it, it runs nothing.
+// window before it maps it, so from then on the window's frame is the real one. A window
+// kept off the screen (started minimised) holds nothing up for longer than `MostWaitMs`.
+// Belongs to `owner`: gone with it, it runs nothing.
 class WhenOnScreen final : public QObject {
 public:
+    static constexpr int MostWaitMs = 2000;
+
     WhenOnScreen(QWindow& watched, QObject& owner, std::function<void()> then)
-        : QObject(&owner), watched_(watched), then_(std::move(then)) {
-        watched_.installEventFilter(this);
+        : QObject(&owner), watched_(&watched), then_(std::move(then)) {
+        watched.installEventFilter(this);
+        QTimer::singleShot(MostWaitMs, this, [this] { run(); });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &watched_ && event->type() == QEvent::Expose && !due_) {
+        if (watched == watched_ && event->type() == QEvent::Expose && !due_) {
             due_ = true;
             // Looked at once Qt has taken the event in.
             QTimer::singleShot(0, this, [this] { runIfOnScreen(); });
@@ -54,16 +59,24 @@ public:
 private:
     void runIfOnScreen() {
         due_ = false;
-        if (!watched_.isExposed()) {
+        if (watched_ && watched_->isExposed()) {
+            run();
+        }
+    }
+
+    void run() {
+        if (!then_) {
             return;
         }
-        watched_.removeEventFilter(this);
-        const std::function<void()> then = std::move(then_);
+        if (watched_) {
+            watched_->removeEventFilter(this);
+        }
+        const std::function<void()> then = std::exchange(then_, nullptr);
         deleteLater();
         then();
     }
 
-    QWindow& watched_;
+    QPointer<QWindow> watched_;
     std::function<void()> then_;
     bool due_ = false;
 };
