@@ -73,8 +73,9 @@ struct PanelControls {
 PanelControls buildPanelControls(QWidget& window);
 
 // How many rows of the panel, from its top, hold what a technician must see while a tool
-// window lies beside it: the title, the link group with the lamp, and the tuning and
-// settings groups with the readings, down to the lower edge of their frames.
+// window lies beside it: the title, the link group with the lamp, the tuning and settings
+// groups with the readings and the status group with its flags (the A/D error and
+// over-range flags lowest), down to the lower edge of their frames.
 int panelRowsKeptInView();
 
 } // namespace tirno

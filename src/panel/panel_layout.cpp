@@ -149,7 +149,7 @@ int panelRowsKeptInView() {
     for (const GroupFrameSpec& spec : groupFrameTable()) {
         const QString name = QString::fromLatin1(spec.name);
         if (name == QLatin1String("linkFrame") || name == QLatin1String("tuningFrame") ||
-            name == QLatin1String("settingsFrame")) {
+            name == QLatin1String("settingsFrame") || name == QLatin1String("statusFrame")) {
             bottom = std::max(bottom, spec.frame.bottom());
         }
     }

@@ -72,8 +72,18 @@ QPoint toolWindowPlace(QRect panel, QRect panelKept, QSize tool, QRect available
     return best;
 }
 
-QSize toolWindowSize(QSize wanted, QSize minimum, QSize decoration, QRect available) {
-    return wanted.boundedTo(available.size() - decoration).expandedTo(minimum);
+QSize toolWindowSize(QSize wanted, QSize minimum, QSize decoration, QRect available, QRect panel,
+                     QRect panelKept) {
+    QSize size = wanted.boundedTo(available.size() - decoration).expandedTo(minimum);
+    const QSize frame = size + decoration;
+    const int roomBeside =
+        std::max(available.right() - panel.right(), panel.left() - available.left());
+    const int roomUnder = available.bottom() - std::max(panelKept.bottom(), available.top() - 1);
+    if (!panelKept.isEmpty() && frame.width() > roomBeside && frame.height() > roomUnder &&
+        roomUnder - decoration.height() >= minimum.height()) {
+        size.setHeight(roomUnder - decoration.height());
+    }
+    return size;
 }
 
 } // namespace tirno

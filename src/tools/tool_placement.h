@@ -20,6 +20,11 @@ QPoint toolWindowPlace(QRect panel, QRect panelKept, QSize tool, QRect available
 
 // The size a tool window that would be `wanted` opens at: no larger than the available area
 // leaves once the window manager's `decoration` is counted, and no smaller than `minimum`.
-QSize toolWindowSize(QSize wanted, QSize minimum, QSize decoration, QRect available);
+// Where its frame fits neither left nor right of the panel's frame `panel`, nor under the
+// panel's kept part `panelKept`, it is made as short as the room under the kept part, if
+// that leaves it its `minimum`: on a screen of 1280x1024 the tools then leave the panel's
+// readings in view and cover only its lower part.
+QSize toolWindowSize(QSize wanted, QSize minimum, QSize decoration, QRect available, QRect panel,
+                     QRect panelKept);
 
 } // namespace tirno

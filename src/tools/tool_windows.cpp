@@ -159,7 +159,7 @@ void ToolWindows::placeByFrame(QWidget& tool, QSize decoration) {
     // Its layout is not in force before it is shown: a size below what its contents need
     // grows then, so it is placed at the size it will have.
     const QSize size = toolWindowSize(tool.size().expandedTo(tool.minimumSizeHint()),
-                                      tool.minimumSizeHint(), decoration, available);
+                                      tool.minimumSizeHint(), decoration, available, panel, kept);
     tool.setScreen(panel_->screen());
     tool.resize(size);
     tool.move(toolWindowPlace(panel, kept, size + decoration, available, others));

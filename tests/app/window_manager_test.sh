@@ -3,8 +3,9 @@
 # The real tirno under a real window manager: Xvfb as a 1280x1024 screen, openbox framing the
 # windows, and `tirno --demo --monitor --trend` with Ctrl+F pressed on the panel. Read back
 # from the X server, every window's frame (title bar and borders as openbox drew them) lies
-# on the screen, no tool covers the panel's title bar, link group or readings, and the
-# traffic monitor keeps its width while its counts grow to three digits at a Delay of 20 ms.
+# on the screen, no tool covers the panel's title bar, link group, readings or status flags,
+# and the traffic monitor keeps its width while its counts grow to three digits at a Delay
+# of 20 ms.
 set -euo pipefail
 tirno="$1"
 
@@ -91,10 +92,10 @@ xdotool key ctrl+f
 finder="$(window_of "TIRNO find the instrument")"
 sleep 1
 
-# The rows of the panel that hold the link group and the readings (the lower edge of the
-# tuning and settings frames at y 448), with the title bar above them.
+# The rows of the panel that hold the link group, the readings and the status flags (the
+# lower edge of the status group's frame at y 528), with the title bar above them.
 read -r pleft ptop pright pbottom < <(frame_of "$panel")
-kept_bottom=$((py + 448))
+kept_bottom=$((py + 528))
 covers_kept() {
     local left top right bottom
     read -r left top right bottom <<<"$1"
@@ -109,7 +110,7 @@ for name in panel monitor trend finder; do
     [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ "$right" -le 1279 ] && [ "$bottom" -le 1023 ] ||
         fail "the $name's frame ($frame) runs off the 1280x1024 screen"
     if [ "$name" != panel ] && covers_kept "$frame"; then
-        fail "the $name ($frame) covers the panel's title, link group or readings"
+        fail "the $name ($frame) covers the panel's title, link group, readings or flags"
     fi
 done
 
