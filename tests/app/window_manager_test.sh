@@ -81,8 +81,6 @@ frame_of() {
 panel="$(window_of TIRNO)"
 monitor="$(window_of "TIRNO traffic monitor")"
 trend="$(window_of "TIRNO trend")"
-# The tools are placed once more when openbox has framed them: let that happen.
-sleep 1
 
 read -r px py pw ph < <(client_of "$panel")
 # Ctrl+F on the panel, clicked between its groups first, as a technician would.
@@ -90,7 +88,6 @@ xdotool mousemove $((px + 30)) $((py + 470)) click 1
 sleep 0.3
 xdotool key ctrl+f
 finder="$(window_of "TIRNO find the instrument")"
-sleep 1
 
 # The rows of the panel that hold the link group, the readings and the status flags (the
 # lower edge of the status group's frame at y 528), with the title bar above them.
@@ -102,17 +99,35 @@ covers_kept() {
     [ "$left" -le "$pright" ] && [ "$right" -ge "$pleft" ] &&
         [ "$top" -le "$kept_bottom" ] && [ "$bottom" -ge "$ptop" ]
 }
-echo "panel frame: $pleft $ptop $pright $pbottom, kept down to $kept_bottom"
-for name in panel monitor trend finder; do
-    frame="$(frame_of "${!name}")"
-    echo "$name frame: $frame"
-    read -r left top right bottom <<<"$frame"
-    [ "$left" -ge 0 ] && [ "$top" -ge 0 ] && [ "$right" -le 1279 ] && [ "$bottom" -le 1023 ] ||
-        fail "the $name's frame ($frame) runs off the 1280x1024 screen"
-    if [ "$name" != panel ] && covers_kept "$frame"; then
-        fail "the $name ($frame) covers the panel's title, link group, readings or flags"
-    fi
+# The first window out of place, or nothing.
+misplaced() {
+    local name frame left top right bottom
+    for name in panel monitor trend finder; do
+        frame="$(frame_of "${!name}")"
+        read -r left top right bottom <<<"$frame"
+        if [ "$left" -lt 0 ] || [ "$top" -lt 0 ] || [ "$right" -gt 1279 ] ||
+            [ "$bottom" -gt 1023 ]; then
+            echo "the $name's frame ($frame) runs off the 1280x1024 screen"
+            return
+        fi
+        if [ "$name" != panel ] && covers_kept "$frame"; then
+            echo "the $name ($frame) covers the panel's title, link group, readings or flags"
+            return
+        fi
+    done
+}
+# A tool is placed once more when openbox has framed it: on a busy machine that may take a
+# moment.
+for _ in $(seq 100); do
+    problem="$(misplaced)"
+    [ -z "$problem" ] && break
+    sleep 0.1
 done
+echo "panel frame: $pleft $ptop $pright $pbottom, kept down to $kept_bottom"
+for name in monitor trend finder; do
+    echo "$name frame: $(frame_of "${!name}")"
+done
+[ -z "$problem" ] || fail "$problem"
 
 # Delay 20: the counts under the monitor's table reach hundreds within seconds.
 monitor_frame="$(frame_of "$monitor")"
