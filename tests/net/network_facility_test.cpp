@@ -214,7 +214,7 @@ private slots:
         QVERIFY(f.events.isEmpty());
         QVERIFY(f.comm.portOpen());
         QVERIFY(!f.comm.portConnecting());
-        QVERIFY(!f.comm.heardSinceRequest());
+        QVERIFY(!f.comm.line().heardSinceRequest());
     }
 
     void aPortNothingListensOnIsRefused() {

@@ -50,11 +50,11 @@ private slots:
         QCOMPARE(run.out,
                  QStringLiteral("FOUND %1 9600,N,8,1 address 17\n").arg(gateway.endpoint()));
         // One setting only: the gateway's serial side is set on the gateway. 248 unit ids at
-        // 345 ms each if nothing answered: 8 characters at 9600 baud (8.3 ms), 20 ms for the
-        // instrument to turn round, 16 ms of adapter latency and 300 ms for the network,
-        // rounded up to the millisecond.
+        // 349 ms each if nothing answered: 8 characters at 9600 baud (9 ms, rounded up), 20 ms
+        // for a fast instrument to turn round, 300 ms for the network and 20 ms of adapter
+        // latency.
         QVERIFY2(run.err.startsWith(QStringLiteral("scan: %1: 1 line setting, at each address "
-                                                   "255 then 1 to 247; at most 1 min 26 s if "
+                                                   "255 then 1 to 247; at most 1 min 27 s if "
                                                    "nothing answers\n")
                                         .arg(gateway.endpoint())),
                  qPrintable(run.err));

@@ -1,6 +1,6 @@
 #include "qt_comm_facility.h"
 
-#include "line_time.h"
+#include "character_time.h"
 #include "link/transport/modbus_tcp_transport.h"
 #include "link/transport/network_endpoint.h"
 #include "link/transport/serial_transport.h"
@@ -28,21 +28,21 @@ QByteArray byteArrayOf(const std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 QtCommFacility::QtCommFacility(QObject* parent)
-    : CommFacility(parent), buffer_(
-                                timers_, [this] { announce(buffer_.takeEndedByTime()); },
-                                [this](const ReceivedFrame& frame) { emit discarded(frame); }) {
-    buffer_.setCharacterTimeMs(characterTimeMs_);
+    : CommFacility(parent),
+      line_(
+          timers_, [this](std::vector<ReceivedFrame> ended) { announce(ended); },
+          [this](const ReceivedFrame& frame) { emit discarded(frame); }) {
+    line_.setCharacterTimeMs(tirno::characterTimeMs(settings_));
 }
 
 void QtCommFacility::setCommPort(const QString& device) {
     device_ = device;
+    line_.setNetworkDelayMs(networkDelayMs(device));
 }
 
-// The line time is asked for at every frame; the settings change only at "Begain".
 void QtCommFacility::setSettings(const QString& settings) {
     settings_ = settings;
-    characterTimeMs_ = tirno::characterTimeMs(settings);
-    buffer_.setCharacterTimeMs(characterTimeMs_);
+    line_.setCharacterTimeMs(tirno::characterTimeMs(settings));
 }
 
 void QtCommFacility::setInputMode(InputMode) {}
@@ -52,7 +52,7 @@ void QtCommFacility::setInputLen(int bytes) {
 }
 
 void QtCommFacility::setInBufferSize(int bytes) {
-    buffer_.setCapacity(static_cast<std::size_t>(std::max(0, bytes)));
+    line_.setCapacity(static_cast<std::size_t>(std::max(0, bytes)));
 }
 
 void QtCommFacility::setOutBufferSize(int bytes) {
@@ -67,9 +67,9 @@ void QtCommFacility::setInBufferCount(int count) {
         return;
     }
     if (portOpen()) {
-        buffer_.append(withoutEchoes(transport_->takeEverythingHeld()));
+        line_.arrived(withoutEchoes(transport_->takeEverythingHeld()));
     }
-    buffer_.discard();
+    line_.discard();
 }
 
 void QtCommFacility::setOutBufferCount(int count) {
@@ -84,10 +84,6 @@ void QtCommFacility::setRThreshold(int bytes) {
 
 bool QtCommFacility::portOpen() const {
     return state_ == PortState::Open || state_ == PortState::Connecting;
-}
-
-int QtCommFacility::networkDelayMs() const {
-    return tirno::networkDelayMs(device_);
 }
 
 void QtCommFacility::setPortOpen(bool open) {
@@ -114,16 +110,17 @@ bool QtCommFacility::output(std::span<const std::uint8_t> bytes) {
         return false;
     }
     echoes_.sent(bytes);
-    buffer_.requestSent(bytes);
+    // The line's times start when the request is on the wire.
+    if (state_ == PortState::Connecting) {
+        sentWhileConnecting_.emplace_back(bytes.begin(), bytes.end());
+    } else {
+        line_.sent(bytes);
+    }
     return true;
 }
 
 void QtCommFacility::setEchoMode(EchoMode mode) {
     echoes_.setMode(mode);
-}
-
-double QtCommFacility::characterTimeMs() const {
-    return characterTimeMs_;
 }
 
 bool QtCommFacility::deviceAvailable() const {
@@ -134,7 +131,7 @@ bool QtCommFacility::deviceAvailable() const {
 }
 
 std::vector<std::uint8_t> QtCommFacility::input() {
-    return buffer_.take(static_cast<std::size_t>(inputLen_));
+    return line_.take(static_cast<std::size_t>(inputLen_));
 }
 
 CommEvent QtCommFacility::commEvent() const {
@@ -154,7 +151,7 @@ QString QtCommFacility::lastErrorText() const {
 }
 
 int QtCommFacility::inBufferCount() const {
-    return static_cast<int>(buffer_.size());
+    return static_cast<int>(line_.waiting());
 }
 
 // Opening again drops a loss not yet reported: it no longer describes the port.
@@ -184,11 +181,15 @@ void QtCommFacility::openPort() {
         enter(PortState::Closed);
         return;
     }
-    buffer_.reset();
     echoes_.portClosed();
     lastError_ = PortError::None;
     lastErrorText_.clear();
-    enter(transport->connecting() ? PortState::Connecting : PortState::Open);
+    if (transport->connecting()) {
+        enter(PortState::Connecting);
+        return;
+    }
+    line_.opened();
+    enter(PortState::Open);
 }
 
 Transport* QtCommFacility::transportForDevice() {
@@ -232,8 +233,9 @@ void QtCommFacility::closeDevice() {
     if (transport_) {
         transport_->close();
     }
-    buffer_.discard();
-    buffer_.reset();
+    sentWhileConnecting_.clear();
+    line_.discard();
+    line_.closed();
     echoes_.portClosed();
 }
 
@@ -253,7 +255,7 @@ void QtCommFacility::receive() {
         return;
     }
     const auto received = withoutEchoes(transport_->takeArrived());
-    const auto appended = buffer_.append(received);
+    const auto appended = line_.arrived(received);
     if (appended.kept < received.size()) {
         raise(CommEvent::ReceiveOverflow);
     }
@@ -262,18 +264,20 @@ void QtCommFacility::receive() {
 
 // A reply in pieces is reported once, when its frame has ended.
 void QtCommFacility::announce(const std::vector<ReceivedFrame>& ended) {
-    if (buffer_.receiveDue(ended, rThreshold_)) {
+    if (receiveDue(ended, line_.waiting(), rThreshold_)) {
         raise(CommEvent::Receive);
     }
-    for (const ReceivedFrame& frame : ended) {
-        emit frameEnded(frame);
-    }
+    line_.announce(ended);
 }
 
 void QtCommFacility::connectionUp() {
-    if (state_ == PortState::Connecting) {
-        enter(PortState::Open);
-        emit connected();
+    if (state_ != PortState::Connecting) {
+        return;
+    }
+    enter(PortState::Open);
+    line_.opened();
+    for (const auto& request : std::exchange(sentWhileConnecting_, {})) {
+        line_.sent(request);
     }
 }
 

@@ -2,10 +2,10 @@
 
 #include "comm_facility.h"
 #include "echo_canceller.h"
+#include "line.h"
 #include "line_settings.h"
 #include "link/transport/transport.h"
 #include "qt_timer_source.h"
-#include "receive_buffer.h"
 
 #include <QPointer>
 #include <cstdint>
@@ -18,8 +18,8 @@ namespace tirno {
 // serial device server in raw TCP mode), chosen from CommPort when the port opens.
 //
 // Received bytes are drained from the transport as they arrive, the panel's own echoes taken
-// out, into a ReceiveBuffer that never holds more than InBufferSize bytes; what does not
-// fit is dropped and reported as ReceiveOverflow. The buffer finds where frames end;
+// out, onto the Line, whose receive buffer never holds more than InBufferSize bytes; what
+// does not fit is dropped and reported as ReceiveOverflow. The line finds where frames end;
 // Receive is reported when a frame ends with at least RThreshold bytes waiting. onComm is
 // emitted synchronously, with commEvent() giving the kind for the length of the handler;
 // handlers may call input(), setInBufferCount(0), output() and setPortOpen() from inside it.
@@ -60,7 +60,6 @@ public:
     // waits.
     void setPortOpen(bool open) override;
     bool portConnecting() const override { return state_ == PortState::Connecting; }
-    int networkDelayMs() const override;
 
     // Queues the bytes behind those not yet sent. False, with lastError Other and nothing
     // queued, when the port is closed, when all of them together would exceed OutBufferSize,
@@ -70,13 +69,11 @@ public:
     CommEvent commEvent() const override;
 
     void setEchoMode(EchoMode mode) override;
-    double characterTimeMs() const override;
+    Line& line() override { return line_; }
     // A device name is looked up as the open would: a bare name under /dev; a symlink
     // (such as a /dev/serial/by-id/ path) counts when its target is there. A network
     // endpoint always counts: only connecting tells whether it answers.
     bool deviceAvailable() const override;
-    bool frameArriving() const override { return buffer_.frameArriving(); }
-    bool heardSinceRequest() const override { return buffer_.heardSinceRequest(); }
 
     QString device() const override;
     PortError lastError() const override;
@@ -111,15 +108,17 @@ private:
     // Made for the device it was opened on; a child of the facility.
     QPointer<Transport> transport_;
     QString transportDevice_;
+    // The requests handed over while the connection was being made: the line is told of
+    // them once they go on the wire.
+    std::vector<std::vector<std::uint8_t>> sentWhileConnecting_;
     QtTimerSource timers_;
     QString device_;
     // Until the panel configures it, the facility holds the panel's start-up line.
     QString settings_ = QStringLiteral("9600,N,8,1");
-    double characterTimeMs_ = 10.0 / 9.6;
     int inputLen_ = 0;
     int outBufferSize_ = 1024;
     int rThreshold_ = 0;
-    ReceiveBuffer buffer_;
+    Line line_;
     EchoCanceller echoes_;
     CommEvent event_ = CommEvent::None;
     PortError lastError_ = PortError::None;

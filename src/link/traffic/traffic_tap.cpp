@@ -6,8 +6,6 @@ TrafficTap::TrafficTap(CommFacility& inner) : inner_(inner) {
     connect(&inner_, &CommFacility::onComm, this, &TrafficTap::forwardEvent);
     connect(&inner_, &CommFacility::echoDropped, this, &TrafficTap::forwardEcho);
     connect(&inner_, &CommFacility::discarded, this, &TrafficTap::forwardDiscarded);
-    connect(&inner_, &CommFacility::frameEnded, this, &CommFacility::frameEnded);
-    connect(&inner_, &CommFacility::connected, this, &CommFacility::connected);
     connect(&inner_, &CommFacility::wire, this, [this](const QString& text) {
         tell(TrafficKind::Wire, {}, text);
         emit wire(text);
@@ -97,7 +95,8 @@ void TrafficTap::forwardDiscarded(const ReceivedFrame& frame) {
                  frame.bytes,
                  {},
                  {},
-                 frame.verdict});
+                 frame.verdict,
+                 0});
     }
     emit discarded(frame);
 }
@@ -106,7 +105,7 @@ void TrafficTap::tell(TrafficKind kind, std::vector<std::uint8_t> bytes, QString
     if (observers_.empty()) {
         return;
     }
-    observe({kind, QDateTime::currentDateTimeUtc(), std::move(bytes), {}, std::move(text), {}});
+    observe({kind, QDateTime::currentDateTimeUtc(), std::move(bytes), {}, std::move(text), {}, 0});
 }
 
 } // namespace tirno

@@ -33,15 +33,12 @@ public:
     bool portOpen() const override { return inner_.portOpen(); }
     void setPortOpen(bool open) override;
     bool portConnecting() const override { return inner_.portConnecting(); }
-    int networkDelayMs() const override { return inner_.networkDelayMs(); }
     bool output(std::span<const std::uint8_t> bytes) override;
     std::vector<std::uint8_t> input() override { return inner_.input(); }
     CommEvent commEvent() const override { return inner_.commEvent(); }
     void setEchoMode(EchoMode mode) override { inner_.setEchoMode(mode); }
-    double characterTimeMs() const override { return inner_.characterTimeMs(); }
+    Line& line() override { return inner_.line(); }
     bool deviceAvailable() const override { return inner_.deviceAvailable(); }
-    bool frameArriving() const override { return inner_.frameArriving(); }
-    bool heardSinceRequest() const override { return inner_.heardSinceRequest(); }
     QString device() const override { return inner_.device(); }
     PortError lastError() const override { return inner_.lastError(); }
     QString lastErrorText() const override { return inner_.lastErrorText(); }

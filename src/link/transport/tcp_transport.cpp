@@ -10,6 +10,8 @@ namespace tirno {
 TcpTransport::TcpTransport(const NetworkEndpoint& endpoint, QObject* parent)
     : Transport(parent), endpoint_(endpoint), socket_(this), connectTimer_(this) {
     connectTimer_.setSingleShot(true);
+    // A coarse timer may fire 5 % early: the time-out told is the one kept.
+    connectTimer_.setTimerType(Qt::PreciseTimer);
     connect(&connectTimer_, &QTimer::timeout, this, &TcpTransport::connectTimedOut);
     connect(&socket_, &QTcpSocket::connected, this, &TcpTransport::connectionUp);
     connect(&socket_, &QTcpSocket::errorOccurred, this, &TcpTransport::connectionFailed);

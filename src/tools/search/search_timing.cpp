@@ -1,54 +1,29 @@
 #include "search_timing.h"
 
-#include "link/line/line_time.h"
-#include "protocol/register_map.h"
+#include "link/line/character_time.h"
+#include "link/line/line_times.h"
 #include "search_plan.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace tirno {
 namespace {
 
-constexpr double RequestCharacters = 8;
-// A reply's bytes and a little slack for a sender that leaves gaps between characters.
-constexpr double ReplyCharacters = PollReplyLength + 4;
-constexpr double SilenceCharacters = 3.5;
-constexpr double ShortestGapMs = 2;
+constexpr std::size_t RequestBytes = 8;
 
 } // namespace
 
-double firstByteDueMs(const LineSettings& settings, double networkMs) {
-    return RequestCharacters * characterTimeMs(settings) + SearchTurnaroundMs +
-           SearchAdapterLatencyMs + networkMs;
+int firstByteDueMs(const LineSettings& settings, int networkMs) {
+    return LineTimes(characterTimeMs(settings))
+        .firstByteDueMs(RequestBytes, LineTimes::FastTurnaroundMs + networkMs);
 }
 
-double replyDueMs(const LineSettings& settings, double networkMs) {
-    return firstByteDueMs(settings, networkMs) + ReplyCharacters * characterTimeMs(settings);
+qint64 silentSettingMs(const LineSettings& settings, int networkMs) {
+    return static_cast<qint64>(SearchAddressCount) * firstByteDueMs(settings, networkMs);
 }
 
-double interFrameGapMs(const LineSettings& settings) {
-    return std::max(ShortestGapMs, SilenceCharacters * characterTimeMs(settings));
-}
-
-// The search's timer counts whole milliseconds, rounded up.
-double silentSettingMs(const LineSettings& settings, double networkMs) {
-    return SearchAddressCount * std::ceil(firstByteDueMs(settings, networkMs));
-}
-
-double silentPlanMs(const std::vector<LineSettings>& plan, double networkMs) {
-    double total = 0;
+qint64 silentPlanMs(const std::vector<LineSettings>& plan, int networkMs) {
+    qint64 total = 0;
     for (const LineSettings& settings : plan) {
         total += silentSettingMs(settings, networkMs);
-    }
-    return total;
-}
-
-double noisyPlanMs(const std::vector<LineSettings>& plan) {
-    double total = 0;
-    for (const LineSettings& settings : plan) {
-        total += SearchAddressCount *
-                 (std::ceil(replyDueMs(settings)) + std::ceil(interFrameGapMs(settings)));
     }
     return total;
 }
