@@ -64,7 +64,6 @@ void Line::forget() {
     pendingRequest_.clear();
     sent_.clear();
     answered_ = true;
-    heard_ = false;
     freeToTell_ = false;
     endedLateAnswerOf_.reset();
 }
@@ -72,6 +71,7 @@ void Line::forget() {
 void Line::sent(std::span<const std::uint8_t> request) {
     if (arriving_) {
         end();
+        endedLateAnswerOf_.reset();
     }
     pendingRequest_.assign(request.begin(), request.end());
     sent_.push_back({pendingRequest_, timers_.nowMs(), std::exchange(nextTurnaroundMs_, 0)});
@@ -79,7 +79,6 @@ void Line::sent(std::span<const std::uint8_t> request) {
         sent_.pop_front();
     }
     answered_ = false;
-    heard_ = false;
     freeToTell_ = false;
     // A link without line time is never held by time: only a frame arriving holds it.
     const int holdMs = firstByteHoldMs(sent_.back());
@@ -96,7 +95,6 @@ Line::Appended Line::arrived(std::span<const std::uint8_t> bytes) {
         if (!arriving_) {
             begin();
         }
-        heard_ = true;
         if (!sent_.empty()) {
             sent_.back().heard = true;
         }
