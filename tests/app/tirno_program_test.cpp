@@ -84,25 +84,38 @@ void TirnoProgramTest::helpNamesTheProgram() {
 void TirnoProgramTest::withoutADisplayItSaysSoInOneLine_data() {
     QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, empty for unset
     QTest::addColumn<QString>("display");  // DISPLAY, empty for unset
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("account");
+    // What Qt's platform plugins said, which the line must carry.
+    QTest::addColumn<QStringList>("qtSaid");
     QTest::newRow("nothing set")
         << ""
         << ""
-        << "tirno: no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
+        << "tirno: no display found (DISPLAY and WAYLAND_DISPLAY are unset)"
+        << QStringList{"could not connect to display"};
     QTest::newRow("xcb asked for") << "xcb"
                                    << ""
-                                   << "tirno: cannot start Qt's display platform \"xcb\"";
+                                   << "tirno: cannot start Qt's display platform \"xcb\""
+                                   << QStringList{"could not connect to display"};
     // A display number no X server on this machine answers.
     QTest::newRow("a display nobody serves")
         << ""
         << ":9731"
-        << "tirno: cannot connect to the display (DISPLAY=:9731)";
+        << "tirno: cannot connect to the display (DISPLAY=:9731)"
+        << QStringList{"could not connect to display :9731"};
+    // Qt's list of the platforms it has is what shows the name mistyped.
+    QTest::newRow("a platform Qt does not have")
+        << "offscren"
+        << ""
+        << "tirno: cannot start Qt's display platform \"offscren\""
+        << QStringList{"Could not find the Qt platform plugin \"offscren\"",
+                       "Available platform plugins are: ", "offscreen"};
 }
 
 void TirnoProgramTest::withoutADisplayItSaysSoInOneLine() {
     QFETCH(QString, platform);
     QFETCH(QString, display);
-    QFETCH(QString, reason);
+    QFETCH(QString, account);
+    QFETCH(QStringList, qtSaid);
     QProcessEnvironment environment = withoutDisplay();
     if (!platform.isEmpty()) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -114,8 +127,15 @@ void TirnoProgramTest::withoutADisplayItSaysSoInOneLine() {
     QVERIFY2(run.exitedNormally, "tirno crashed or aborted instead of exiting");
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
-    QCOMPARE(run.err, reason + QStringLiteral("; run tirno from a desktop session, or with "
-                                              "QT_QPA_PLATFORM=offscreen for tests\n"));
+    QVERIFY2(run.err.startsWith(account + QStringLiteral(" (Qt: ")), qPrintable(run.err));
+    QVERIFY2(run.err.endsWith(QStringLiteral("); run tirno from a desktop session, or with "
+                                             "QT_QPA_PLATFORM=offscreen for tests\n")),
+             qPrintable(run.err));
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    for (const QString& words : qtSaid) {
+        QVERIFY2(run.err.contains(words), qPrintable(run.err));
+    }
+    QVERIFY2(!run.err.contains(QStringLiteral("Reinstalling")), qPrintable(run.err));
 }
 
 void TirnoProgramTest::portCommandsNeedNoDisplay() {
