@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 
 namespace tirno {
@@ -26,6 +27,22 @@ void print(FILE* stream, const QString& line) {
 
 void progress(const QString& line) {
     print(stderr, QStringLiteral("scan: ") + line);
+}
+
+// A shell reports a command ended by signal N with the status 128 + N.
+constexpr int SignalExitBase = 128;
+
+QString signalName(int signal) {
+    switch (signal) {
+    case SIGINT:
+        return QStringLiteral("SIGINT");
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    default:
+        return QStringLiteral("signal %1").arg(signal);
+    }
 }
 
 } // namespace
@@ -81,8 +98,14 @@ int runScan(const CommandLine& options, const PortDirectory& ports, int argc, ch
     if (search.running()) {
         QCoreApplication::exec();
     }
-    // Interrupted (Ctrl+C): what was found still counts, and the port is closed.
+    // Interrupted (Ctrl+C, a kill): the port is closed, the FOUND lines printed so far stand,
+    // and the exit status is the shell's for a command ended by that signal, so that a
+    // script can tell a stopped search from one that found nothing.
     search.cancel();
+    if (const int signal = quitOnSignals.caught(); signal != 0) {
+        progress(QStringLiteral("stopped by %1").arg(signalName(signal)));
+        return SignalExitBase + signal;
+    }
     return exitCode;
 }
 

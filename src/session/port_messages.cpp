@@ -43,9 +43,9 @@ QString openFailureMessage(const CommFacility& facility) {
         // QSerialPort opens anything and then finds it has no line settings, which it calls
         // "Inappropriate ioctl for device".
         if (const auto refusal = notASerialPort(device)) {
-            return QStringLiteral("不是串口: %1\n(%2. Pick a COM entry, or type the device of the "
+            return QStringLiteral("%1: %2\n(%3. Pick a COM entry, or type the device of the "
                                   "adapter, such as /dev/ttyUSB0.)")
-                .arg(device, *refusal);
+                .arg(NotASerialPortWords, device, *refusal);
         }
         break;
     case PortError::None:

@@ -3,6 +3,8 @@
 // README states, having been sent reads only; the settings the pseudo-terminal refuses are
 // skipped and named; a line where nothing answers says so; bad ports are usage errors.
 
+#include "link/ports/device_paths.h"
+#include "link/ports/serial_lock_file.h"
 #include "robustness/simulated_instrument.h"
 
 #include <QDir>
@@ -10,6 +12,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace tirno::testing {
@@ -109,6 +113,61 @@ TEST(ScanProgram, SaysWhenNothingAnswered) {
     expectOnlyReads(sim.traffic());
 }
 
+struct StopCase {
+    const char* name;
+    int signal;
+    int exitCode;
+    QString lastLine;
+};
+
+std::ostream& operator<<(std::ostream& out, const StopCase& c) {
+    return out << c.name;
+}
+
+class ScanStopped : public ::testing::TestWithParam<StopCase> {};
+
+// Stopped while it searches a line where nothing answers, the scan exits as the shell reports
+// a command ended by that signal, after saying so, and leaves the port closed.
+TEST_P(ScanStopped, ExitsWithTheShellsStatusForTheSignal) {
+    const StopCase& c = GetParam();
+    robustness::SimulatedInstrument sim({"--line", "1200,N,8,1"});
+    const QTemporaryDir configHome;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setReadChannel(QProcess::StandardError);
+    // Started from a shell's background job the test itself may ignore SIGINT; a
+    // technician's terminal does not.
+    program.setChildProcessModifier([] { std::signal(SIGINT, SIG_DFL); });
+    program.start(QStringLiteral(TIRNO_PROGRAM), {"--scan", sim.device()});
+    ASSERT_TRUE(program.waitForStarted(UsageMs));
+    QString err;
+    while (!err.contains(QStringLiteral("if nothing answers\n")) &&
+           program.waitForReadyRead(UsageMs)) {
+        err += QString::fromLocal8Bit(program.readAllStandardError());
+    }
+    ASSERT_TRUE(err.contains(QStringLiteral("if nothing answers\n"))) << err.toStdString();
+    // Well inside the first setting, which takes seconds.
+    QTest::qWait(500);
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
+    ASSERT_TRUE(program.waitForFinished(UsageMs));
+    err += QString::fromLocal8Bit(program.readAllStandardError());
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), c.exitCode) << err.toStdString();
+    EXPECT_EQ(err.trimmed().section('\n', -1), c.lastLine) << err.toStdString();
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+    const QString lock = serialLockFilePath(canonicalDevicePath(sim.device()));
+    EXPECT_FALSE(QFile::exists(lock)) << "the port's lock is left behind: " << lock.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ScanStopped,
+    ::testing::Values(StopCase{"ctrl_c", SIGINT, 130, "scan: stopped by SIGINT"},
+                      StopCase{"sigterm", SIGTERM, 143, "scan: stopped by SIGTERM"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct UsageCase {
     const char* name;
     QStringList arguments;
@@ -149,7 +208,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "scan: /dev/tirno-no-such-port: 21 line settings, at each address 255 then "
                   "1 to 247; at most 4 min 3 s if nothing answers\nscan: search of "
                   "/dev/tirno-no-such-port ended: cannot open /dev/tirno-no-such-port: No such "
-                  "file or directory\n"}),
+                  "file or directory\n"},
+        // In the panel's words, not the system's "Inappropriate ioctl for device".
+        UsageCase{"a_device_without_line_settings",
+                  {"--scan", "/dev/null"},
+                  1,
+                  "scan: /dev/null: 21 line settings, at each address 255 then 1 to 247; at "
+                  "most 4 min 3 s if nothing answers\nscan: search of /dev/null ended: cannot "
+                  "open /dev/null: 不是串口 (/dev/null is not a serial port: it is a device "
+                  "without line settings)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace tirno::testing

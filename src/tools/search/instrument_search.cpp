@@ -1,5 +1,6 @@
 #include "instrument_search.h"
 
+#include "link/ports/serial_port_check.h"
 #include "protocol/frame_verdict.h"
 #include "protocol/input_verdict.h"
 #include "protocol/register_map.h"
@@ -20,6 +21,16 @@ constexpr std::uint8_t AnyAddress = 255;
 
 int milliseconds(double ms) {
     return static_cast<int>(std::ceil(std::max(0.0, ms)));
+}
+
+// Why the port would not open, in the panel's words: a path that can be no serial port (a
+// file, a directory, /dev/null) is named so, not by the system's "Inappropriate ioctl for
+// device".
+QString openRefusal(const CommFacility& comm) {
+    if (const auto refusal = notASerialPort(comm.device())) {
+        return QStringLiteral("%1 (%2)").arg(NotASerialPortWords, *refusal);
+    }
+    return comm.lastErrorText();
 }
 
 bool isInstrumentAddress(int address) {
@@ -111,7 +122,7 @@ void InstrumentSearch::startSetting() {
             return;
         }
         if (comm_.lastError() != PortError::SettingsRefused) {
-            finish(QStringLiteral("cannot open %1: %2").arg(device_, comm_.lastErrorText()));
+            finish(QStringLiteral("cannot open %1: %2").arg(device_, openRefusal(comm_)));
             return;
         }
         report_.refusedBecause = comm_.lastErrorText();
