@@ -76,8 +76,19 @@ bool meansPortFailure(QSerialPort::SerialPortError error) {
            error == QSerialPort::WriteError;
 }
 
-QString portFailureText(const QSerialPort& port) {
-    return hungUp(port.handle()) ? QStringLiteral("The device hung up") : port.errorString();
+// Two programs reading one port race for every byte: the driver wakes both, one takes the
+// bytes and the other's read finds nothing, which QSerialPort reports as a ResourceError with
+// the system's words for EAGAIN. It tells no more than those words, so they are the sign.
+OpenFailure portFailure(const QSerialPort& port) {
+    if (hungUp(port.handle())) {
+        return {PortError::Other, QStringLiteral("The device hung up")};
+    }
+    if (port.error() == QSerialPort::ResourceError &&
+        port.errorString() == qt_error_string(EAGAIN)) {
+        return {PortError::Busy, QStringLiteral("another program is reading from the port (%1)")
+                                     .arg(port.errorString())};
+    }
+    return {PortError::Other, port.errorString()};
 }
 
 } // namespace tirno
