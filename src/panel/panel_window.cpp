@@ -4,10 +4,15 @@ namespace tirno {
 
 PanelWindow::PanelWindow(CommFacility& comm, MessageSink& messages, const Clock& clock,
                          const PortDirectory& ports, QWidget* parent)
-    : QWidget(parent), ports_(ports), c_(buildPanelControls(*this)),
+    : QWidget(parent), comm_(comm), ports_(ports), c_(buildPanelControls(*this)),
       session_(comm, Timer1_, *this, messages, clock, timers_) {
     startUp();
     connectHandlers();
+    Timer1_.setSwitched([this] { showLinkState(); });
+}
+
+void PanelWindow::showLinkState() {
+    title_.linkState(comm_.portOpen(), Timer1_.isActive() || session_.lineQueued());
 }
 
 // While the port is lost its title stands: nothing is known of the line until it is back.

@@ -71,6 +71,11 @@ private:
     void showPortBack() override;
     bool anyRangeTicked() const override;
 
+    // Tells the title whether polls go out: the port open and the poll timer on, or a
+    // command going out (which switches the timer off until its end).
+    void showLinkState();
+
+    CommFacility& comm_;
     PortDirectory ports_;
     PanelControls c_;
     WindowTitle title_{*this};
