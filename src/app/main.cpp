@@ -96,7 +96,9 @@ int main(int argc, char* argv[]) {
     tirno::DemoInstrument demo;
     if (options.demo) {
         QString error;
-        const QString device = demo.start(error);
+        // The simulated instrument keeps the line the boxes are preset to, so that it answers.
+        const QString device =
+            demo.start(error, {QStringLiteral("--line"), options.presets.lineSettingsText()});
         if (device.isEmpty()) {
             std::fprintf(stderr, "tirno: --demo: %s\n", qPrintable(error));
             return 1;
@@ -136,7 +138,7 @@ int main(int argc, char* argv[]) {
 
     tirno::MessageBoxSink messages;
     const tirno::SystemClock clock;
-    tirno::PanelWindow window(tap, messages, clock, ports);
+    tirno::PanelWindow window(tap, messages, clock, ports, options.presets);
     window.session().setEchoMode(options.echo);
     window.session().setTrafficObserver(&tap);
     window.session().setCommandObserver(&reports.commandObserver());

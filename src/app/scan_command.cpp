@@ -17,9 +17,6 @@
 namespace tirno {
 namespace {
 
-// The panel's boxes at start-up: the search begins where the panel would.
-const QString StartupSettings = QStringLiteral("9600,N,8,1");
-
 void print(FILE* stream, const QString& line) {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stream);
     std::fflush(stream);
@@ -92,9 +89,13 @@ int runScan(const CommandLine& options, const PortDirectory& ports, int argc, ch
         QCoreApplication::quit();
     });
 
-    const auto plan = searchPlan(parseLineSettings(StartupSettings));
-    progress(searchStartText(port, device, plan));
-    search.start(device, plan, options.echo);
+    // The search begins where the panel would: at the line its boxes hold at start.
+    const auto start = parseLineSettings(options.presets.lineSettingsText());
+    const auto plan =
+        options.scanSpeeds ? searchPlanAt(start, *options.scanSpeeds) : searchPlan(start);
+    const auto addresses = options.scanAddresses.value_or(searchAddresses());
+    progress(searchStartText(port, device, plan, addresses));
+    search.start(device, plan, options.echo, addresses);
     if (search.running()) {
         QCoreApplication::exec();
     }

@@ -61,12 +61,14 @@ InstrumentSearch::InstrumentSearch(CommFacility& comm, QObject* parent)
 }
 
 // Every frame is wanted, however short: a reply, an exception, noise.
-void InstrumentSearch::start(const QString& device, std::vector<LineSettings> plan, EchoMode echo) {
+void InstrumentSearch::start(const QString& device, std::vector<LineSettings> plan, EchoMode echo,
+                             std::vector<std::uint8_t> addresses) {
     if (running()) {
         return;
     }
     device_ = device;
     plan_ = std::move(plan);
+    addresses_ = std::move(addresses);
     settingIndex_ = 0;
     pollsDone_ = 0;
     summary_ = {};
@@ -95,11 +97,11 @@ qint64 InstrumentSearch::msLeft() const {
     if (!running()) {
         return 0;
     }
-    double ms = static_cast<double>(SearchAddressCount - addressIndex_) *
+    double ms = static_cast<double>(addresses_.size() - addressIndex_) *
                 std::ceil(firstByteDueMs(setting()));
     if (!report_.answered()) {
         for (std::size_t i = settingIndex_ + 1; i < plan_.size(); ++i) {
-            ms += silentSettingMs(plan_[i]);
+            ms += silentSettingMs(plan_[i], addresses_.size());
         }
     }
     return milliseconds(ms);
@@ -126,7 +128,7 @@ void InstrumentSearch::startSetting() {
             return;
         }
         report_.refusedBecause = comm_.lastErrorText();
-        pollsDone_ += static_cast<int>(SearchAddressCount);
+        pollsDone_ += static_cast<int>(addresses_.size());
         summary_.settings.push_back(report_);
         emit settingEnded(report_);
         emit progressed();
@@ -157,11 +159,11 @@ void InstrumentSearch::endSetting() {
 
 // What waited from before this request answers no question of this one.
 void InstrumentSearch::pollAddress() {
-    if (addressIndex_ == SearchAddressCount) {
+    if (addressIndex_ == addresses_.size()) {
         endSetting();
         return;
     }
-    const RequestFrame request = buildPollRequest(searchAddress(addressIndex_));
+    const RequestFrame request = buildPollRequest(addresses_[addressIndex_]);
     request_.assign(request.begin(), request.end());
     heard_.clear();
     comm_.setInBufferCount(0);

@@ -64,15 +64,17 @@ class InstrumentSearch final : public QObject {
 public:
     explicit InstrumentSearch(CommFacility& comm, QObject* parent = nullptr);
 
-    // Starts on `device` over `plan`; does nothing while a search runs.
-    void start(const QString& device, std::vector<LineSettings> plan, EchoMode echo);
+    // Starts on `device` over `plan`, polling `addresses` at each setting in that order; does
+    // nothing while a search runs.
+    void start(const QString& device, std::vector<LineSettings> plan, EchoMode echo,
+               std::vector<std::uint8_t> addresses = searchAddresses());
     // Ends the search at once and closes the port; finished() follows, cancelled.
     void cancel();
     bool running() const { return phase_ != Phase::Idle; }
 
     // Polls done so far (a refused setting counts all its addresses) and in all.
     int pollsDone() const { return pollsDone_; }
-    int pollsInAll() const { return static_cast<int>(plan_.size() * SearchAddressCount); }
+    int pollsInAll() const { return static_cast<int>(plan_.size() * addresses_.size()); }
     // The time the rest takes if nothing more comes back.
     qint64 msLeft() const;
 
@@ -107,6 +109,7 @@ private:
     QElapsedTimer sinceStart_;
     QElapsedTimer sinceSetting_;
     std::vector<LineSettings> plan_;
+    std::vector<std::uint8_t> addresses_;
     std::size_t settingIndex_ = 0;
     std::size_t addressIndex_ = 0;
     int pollsDone_ = 0;

@@ -32,14 +32,14 @@ double interFrameGapMs(const LineSettings& settings) {
 }
 
 // The search's timer counts whole milliseconds, rounded up.
-double silentSettingMs(const LineSettings& settings) {
-    return SearchAddressCount * std::ceil(firstByteDueMs(settings));
+double silentSettingMs(const LineSettings& settings, std::size_t addresses) {
+    return static_cast<double>(addresses) * std::ceil(firstByteDueMs(settings));
 }
 
-double silentPlanMs(const std::vector<LineSettings>& plan) {
+double silentPlanMs(const std::vector<LineSettings>& plan, std::size_t addresses) {
     double total = 0;
     for (const LineSettings& settings : plan) {
-        total += silentSettingMs(settings);
+        total += silentSettingMs(settings, addresses);
     }
     return total;
 }

@@ -6,6 +6,7 @@
 // answer that has begun is waited for until it can have ended.
 
 #include "link/line/line_settings.h"
+#include "search_plan.h"
 
 #include <vector>
 
@@ -27,9 +28,11 @@ double replyDueMs(const LineSettings& settings);
 // instrument frames by, at least 2 ms.
 double interFrameGapMs(const LineSettings& settings);
 
-// One setting where nothing comes back at any address, and the whole plan so.
-double silentSettingMs(const LineSettings& settings);
-double silentPlanMs(const std::vector<LineSettings>& plan);
+// One setting where nothing comes back at any of `addresses` addresses, and the whole plan
+// so.
+double silentSettingMs(const LineSettings& settings, std::size_t addresses = SearchAddressCount);
+double silentPlanMs(const std::vector<LineSettings>& plan,
+                    std::size_t addresses = SearchAddressCount);
 // The whole plan on a line where bytes come back at every address (noise, or an instrument
 // at another setting that garbles): every address waits for a whole reply.
 double noisyPlanMs(const std::vector<LineSettings>& plan);
