@@ -97,8 +97,10 @@ int main(int argc, char* argv[]) {
     if (options.demo) {
         QString error;
         // The simulated instrument keeps the line the boxes are preset to, so that it answers.
+        const QString line = options.presets.lineSettingsText();
         const QString device =
-            demo.start(error, {QStringLiteral("--line"), options.presets.lineSettingsText()});
+            demo.start(error, {QStringLiteral("--baud"), line.section(QLatin1Char(','), 0, 0),
+                               QStringLiteral("--line"), line});
         if (device.isEmpty()) {
             std::fprintf(stderr, "tirno: --demo: %s\n", qPrintable(error));
             return 1;

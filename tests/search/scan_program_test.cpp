@@ -113,6 +113,56 @@ TEST(ScanProgram, SaysWhenNothingAnswered) {
     expectOnlyReads(sim.traffic());
 }
 
+std::vector<int> addressesAsked(const robustness::SimTraffic& traffic) {
+    std::vector<int> addresses;
+    for (const auto& request : traffic.requests) {
+        addresses.push_back(request.at(0));
+    }
+    return addresses;
+}
+
+// The instrument of a search that took 1 min 58 s from the start-up settings: at 2400,N,8,1,
+// address 247. Limited to its speed and the top of the address range, the scan polls those
+// addresses alone, in order, and 255 not at all.
+TEST(ScanProgram, KeepsToTheSpeedsAndAddressesChosen) {
+    robustness::SimulatedInstrument sim({"--line", "2400,N,8,1", "--address", "247"});
+    const QTemporaryDir configHome;
+    const ScanRun run =
+        runTirno({"--scan", sim.device(), "--scan-speeds", "2400", "--scan-addresses", "240-247"},
+                 configHome.path(), UsageMs);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "FOUND " + sim.device() + " 2400,N,8,1 address 247\n");
+    EXPECT_TRUE(run.err.startsWith("scan: " + sim.device() +
+                                   ": 3 line settings, at each address 240 to 247; at most "))
+        << run.err.toStdString();
+    EXPECT_EQ(addressesAsked(sim.traffic()),
+              (std::vector<int>{240, 241, 242, 243, 244, 245, 246, 247}));
+    EXPECT_EQ(sim.traffic().requestsWithFunction(0x03).size(), sim.traffic().requests.size());
+}
+
+// The preset line is where the search starts, before the speeds chosen; 255 alone finds a
+// lone instrument at one poll per setting.
+TEST(ScanProgram, StartsFromThePresetLine) {
+    robustness::SimulatedInstrument sim({"--line", "2400,N,8,1", "--address", "247"});
+    const QTemporaryDir configHome;
+    const ScanRun from =
+        runTirno({"--scan", sim.device(), "--baud", "19200", "--parity", "O", "--stop-bits", "2",
+                  "--scan-speeds", "19200,2400", "--scan-addresses", "255"},
+                 configHome.path(), UsageMs);
+    EXPECT_EQ(from.exitCode, 0) << from.err.toStdString();
+    EXPECT_EQ(from.out, "FOUND " + sim.device() + " 2400,N,8,1 address 247\n");
+    const QStringList lines = from.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3) << from.err.toStdString();
+    EXPECT_TRUE(lines[0].contains(": 7 line settings, at each address 255; at most "))
+        << from.err.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("scan: 19200,O,8,2: ")))
+        << from.err.toStdString();
+    // One poll at each setting the pseudo-terminal took (it refuses parity E): 19200,O,8,2,
+    // 19200,N,8,1, 19200,O,8,1 and 2400,N,8,1, where the instrument answered.
+    EXPECT_EQ(addressesAsked(sim.traffic()), (std::vector<int>{255, 255, 255, 255}));
+}
+
 struct StopCase {
     const char* name;
     int signal;
