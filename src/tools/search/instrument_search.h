@@ -48,10 +48,10 @@ struct SearchSummary {
     qint64 elapsedMs = 0;
 };
 
-// Searches one port for instruments: at each line setting of a plan it polls address 255,
-// then 1 to 247, with the panel's own poll request (function 3, a read) and nothing else,
-// and takes a valid reply as an instrument found. The instruments on one bus share its
-// line setting, so the search ends with the setting at which something answered.
+// Searches one port for instruments: at each line setting of a plan it polls its addresses
+// (255, then 1 to 247, unless given fewer) with the panel's own poll request (function 3, a read)
+// and nothing else, and takes a valid reply as an instrument found. The instruments on one bus
+// share its line setting, so the search ends with the setting at which something answered.
 //
 // It drives the facility it is given (the real port) and owns it while it runs: each
 // setting is a close and an open. A setting the port refuses is reported and skipped; a
