@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "link/line/response_timeout.h"
 #include "link/ports/port_directory.h"
 #include "scan_command.h"
 #include "tools/search/search_plan.h"
@@ -192,6 +193,17 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("Whether the line echoes what the panel sends, as many 2-wire RS-485 "
                        "adapters do: auto (found from the polls, the default), on or off."),
         QStringLiteral("auto|on|off"), QStringLiteral("auto"));
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout"),
+        QStringLiteral("The response time-out: how long the instrument may take from the end of "
+                       "a request to the first byte of its answer before the request counts as "
+                       "unanswered, from %1 to %2 ms (default %3). The panel and the search wait "
+                       "no longer than the instrument is found to take, so a long time-out costs "
+                       "nothing on a fast or a silent line.")
+            .arg(LineTimes::ShortestResponseTimeoutMs)
+            .arg(LineTimes::LongestResponseTimeoutMs)
+            .arg(LineTimes::DefaultResponseTimeoutMs),
+        QStringLiteral("MS"));
     const QCommandLineOption listPorts(
         QStringLiteral("list-ports"),
         QStringLiteral("List the serial ports found (device, /dev/serial/by-id link, maker, "
@@ -215,7 +227,7 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
                        "--stop-bits (9600,N,8,1 without them). Exit status 0 when one was "
                        "found, 1 when none (or the port could not be used), 2 for a usage "
                        "error, 128 + the signal when stopped by one (130 for Ctrl+C, 143 for "
-                       "SIGTERM). --echo and --trace apply; no display is needed."),
+                       "SIGTERM). --echo, --timeout and --trace apply; no display is needed."),
         QStringLiteral("PORT"));
     const QCommandLineOption scanSpeeds(
         QStringLiteral("scan-speeds"),
@@ -274,9 +286,9 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     for (const BoxPreset& preset : presets) {
         all << preset.option;
     }
-    all << QList<QCommandLineOption>{com,    listPorts, assign,  unassign,   demo,
-                                     trace,  traceFile, monitor, trend,      logReadings,
-                                     report, echo,      scan,    scanSpeeds, scanAddresses};
+    all << QList<QCommandLineOption>{com,       listPorts, assign,     unassign,     demo,   trace,
+                                     traceFile, monitor,   trend,      logReadings,  report, echo,
+                                     timeout,   scan,      scanSpeeds, scanAddresses};
     parser.addOptions(all);
 
     if (const auto problem = usageProblem(arguments, all)) {
@@ -315,6 +327,17 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     if (!echoMode) {
         return usageError(
             QStringLiteral("--echo expects auto, on or off, not '%1'").arg(parser.value(echo)));
+    }
+    std::optional<int> responseTimeoutMs = LineTimes::DefaultResponseTimeoutMs;
+    if (parser.isSet(timeout)) {
+        responseTimeoutMs = responseTimeoutFromText(parser.value(timeout));
+        if (!responseTimeoutMs) {
+            return usageError(
+                QStringLiteral("--timeout expects milliseconds from %1 to %2, not '%3'")
+                    .arg(LineTimes::ShortestResponseTimeoutMs)
+                    .arg(LineTimes::LongestResponseTimeoutMs)
+                    .arg(parser.value(timeout)));
+        }
     }
     const QString scanPort = parser.value(scan).trimmed();
     if (parser.isSet(scan) && !scanDevice(scanPort, PortDirectory())) {
@@ -384,6 +407,7 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     }
     options.report = parser.value(report);
     options.echo = *echoMode;
+    options.responseTimeoutMs = *responseTimeoutMs;
     options.scanPort = scanPort;
     return options;
 }
