@@ -16,8 +16,12 @@
 namespace tirno::robustness {
 namespace {
 
-constexpr int PollIntervalMs = 100;
+// Fast polls and a reply at the line's pace give the two readers many bytes to race for.
+constexpr int PollIntervalMs = 20;
 constexpr int WaitMs = 10000;
+// Which reader a byte goes to is the scheduler's choice: the panel's read may find nothing
+// at the first reply the other master races it for, or only after a few hundred.
+constexpr int RaceLostWithinMs = 60000;
 // Several times the port watch's look at the device, and more than its retry time.
 constexpr int NoReopenMs = 6000;
 
@@ -28,7 +32,9 @@ TEST(PortTaken, TheTechnicianIsToldWhatToDoAndBegainResumes) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString link = dir.filePath(QStringLiteral("tirno-line-%1").arg(::getpid()));
-    const SimulatedInstrument sim({"--link", link.toStdString()});
+    // At the line's own pace, as a real instrument sends: a reply arrives over 110 ms in
+    // many pieces, each of which both readers race for.
+    const SimulatedInstrument sim({"--link", link.toStdString(), "--baud", "9600"});
     WatchedPanel panel(link);
     panel.setDelay(QString::number(PollIntervalMs));
     panel.begain();
@@ -40,8 +46,9 @@ TEST(PortTaken, TheTechnicianIsToldWhatToDoAndBegainResumes) {
     ASSERT_TRUE(other.waitForReadyRead(WaitMs)) << other.readAllStandardError().toStdString();
     ASSERT_EQ(other.readAllStandardOutput(), QByteArray("polling\n"));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.live().comm.portOpen(); }, WaitMs))
-        << "the panel went on polling beside the other master";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.live().comm.portOpen(); }, RaceLostWithinMs))
+        << "the panel went on polling beside the other master:\n"
+        << panel.traceText().right(1500).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.isEmpty(); }, WaitMs));
     ASSERT_EQ(messages.size(), 1) << messages.join(QStringLiteral(" | ")).toStdString();
     for (const char* words : {"串口已断开", "another program is reading from the port",

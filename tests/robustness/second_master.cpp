@@ -1,6 +1,8 @@
 // tirno-second-master DEVICE: another Modbus master on the panel's port, as a technician's
 // mbpoll is: libmodbus opens DEVICE at 9600,N,8,1 and reads two holding registers of address
-// 1 every 100 ms, printing "polling" once the port is open, until its standard input closes.
+// 1 again and again, as mbpoll does at its shortest poll rate, printing "polling" once the
+// port is open, until its standard input closes. Between its requests it is always waiting
+// for an answer, so it races the panel for every byte that arrives.
 // Run as root it gets past the exclusive hold QSerialPort puts on the panel's port, as
 // mbpoll run with sudo does.
 
@@ -15,12 +17,11 @@ namespace {
 
 constexpr int FirstRegister = 20;
 constexpr int RegisterCount = 2;
-constexpr int PollMs = 100;
 
 // True until standard input closes (or fails).
 bool stdinOpen() {
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&input, 1, PollMs) == 0) {
+    if (::poll(&input, 1, 0) == 0) {
         return true;
     }
     char ignored = 0;

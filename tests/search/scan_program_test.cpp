@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--scan", "/dev/null"},
                   1,
                   "scan: /dev/null: 21 line settings, at each address 255 then 1 to 247; at "
-                  "most 4 min 3 s if nothing answers\nscan: search of /dev/null ended: cannot "
+                  "most 4 min 24 s if nothing answers\nscan: search of /dev/null ended: cannot "
                   "open /dev/null: 不是串口 (/dev/null is not a serial port: it is a device "
                   "without line settings)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
