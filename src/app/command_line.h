@@ -2,9 +2,11 @@
 
 #include "link/line/comm_facility.h"
 #include "link/line/line_times.h"
+#include "panel/box_presets.h"
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -33,6 +35,12 @@ struct CommandLine {
     int responseTimeoutMs = LineTimes::DefaultResponseTimeoutMs;
     // --scan PORT: search this port for instruments and exit, when set.
     QString scanPort;
+    // --scan-speeds and --scan-addresses: what the search tries, when the technician chose.
+    std::optional<std::vector<qint32>> scanSpeeds;
+    std::optional<std::vector<std::uint8_t>> scanAddresses;
+    // --baud, --parity, --data-bits, --stop-bits, --address and --delay: what the link
+    // group's boxes hold at start; --scan starts from the line settings among them.
+    BoxPresets presets;
 
     // --assign, --unassign, --list-ports and --scan do their work and exit; the panel does not
     // start.
@@ -41,10 +49,11 @@ struct CommandLine {
 
 // Parses tirno's arguments (program name first). For a usage error (an unknown option, an
 // option without its value or with one it takes none, an argument that is no option, a
-// malformed --com, --assign, --unassign, --echo, --timeout or --scan) it prints one line naming the
-// option as typed and "Try 'tirno --help'." on standard error and gives exit code 2, also when
-// --help or --version is among the arguments; otherwise for --help and --version it prints and
-// gives exit code 0; otherwise the options.
+// malformed --com, --assign, --unassign, --echo, --timeout, --scan, --scan-speeds,
+// --scan-addresses or box preset, a preset that --scan has no use for) it prints one line
+// naming the option as typed and "Try 'tirno --help'." on standard error and gives exit code
+// 2, also when --help or --version is among the arguments; otherwise for --help and --version
+// it prints and gives exit code 0; otherwise the options.
 std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments);
 
 } // namespace tirno

@@ -96,7 +96,11 @@ int main(int argc, char* argv[]) {
     tirno::DemoInstrument demo;
     if (options.demo) {
         QString error;
-        const QString device = demo.start(error);
+        // The simulated instrument keeps the line the boxes are preset to, so that it answers.
+        const QString line = options.presets.lineSettingsText();
+        const QString device =
+            demo.start(error, {QStringLiteral("--baud"), line.section(QLatin1Char(','), 0, 0),
+                               QStringLiteral("--line"), line});
         if (device.isEmpty()) {
             std::fprintf(stderr, "tirno: --demo: %s\n", qPrintable(error));
             return 1;
@@ -136,7 +140,7 @@ int main(int argc, char* argv[]) {
 
     tirno::MessageBoxSink messages;
     const tirno::SystemClock clock;
-    tirno::PanelWindow window(tap, messages, clock, ports);
+    tirno::PanelWindow window(tap, messages, clock, ports, options.presets);
     window.session().setEchoMode(options.echo);
     window.session().setResponseTimeoutMs(options.responseTimeoutMs);
     window.session().setTrafficObserver(&tap);

@@ -359,7 +359,7 @@ bool PanelSession::sendPoll(const QString& addressText) {
     view_.showLamp(Lamp::Sent);
     const RequestFrame poll = buildPollRequest(*address);
     if (!comm_.output(poll)) {
-        portFailed(portLostMessage(comm_.device()));
+        portFailed(portLostMessage(comm_));
         return false;
     }
     lastRequestWasPoll_ = true;

@@ -22,10 +22,8 @@ inline const QString AddressWithoutNumberMessage = QStringLiteral(
 
 // Why `facility` could not open its device, from its lastError().
 QString openFailureMessage(const CommFacility& facility);
-// The device failed while open (adapter pulled, peer gone).
-QString portLostMessage(const QString& device);
-// The same for the facility's device; on the network, the connection that could not be
-// made or was lost, with the reason.
+// The facility's device failed while open (adapter pulled, peer gone, another program
+// reading from it), as its lastError() and lastErrorText() tell.
 QString portLostMessage(const CommFacility& facility);
 // A network endpoint's connection could not be made, or was lost, and why.
 QString networkFailureMessage(const CommFacility& facility);

@@ -107,7 +107,8 @@ void SerialTransport::handlePortError(QSerialPort::SerialPortError error) {
     if (!port_.isOpen() || !meansPortFailure(error)) {
         return;
     }
-    setError(PortError::Other, portFailureText(port_));
+    const OpenFailure failure = portFailure(port_);
+    setError(failure.error, failure.text);
     emit failed();
 }
 

@@ -65,7 +65,8 @@ void CalibrationRecord::accept(const QDateTime& time, std::uint8_t address,
 
     for (RecordedCommand& command : commands_) {
         if (command.check && command.check->observe(view, time) &&
-            command.check->verdict() == WriteCheck::Verdict::Differs) {
+            command.check->verdict() == WriteCheck::Verdict::Differs &&
+            !command.check->untoldDifferenceText().isEmpty()) {
             emit differenceFound(differenceMessage(command));
         }
     }
@@ -111,7 +112,7 @@ QString CalibrationRecord::differenceMessage(const RecordedCommand& command) con
                           "The calibration record keeps it.)")
         .arg(commandButtonName(command.command.button),
              command.command.clickedAt.toLocalTime().toString(QStringLiteral("hh:mm:ss")),
-             command.check->differenceText());
+             command.check->untoldDifferenceText());
 }
 
 QString CalibrationRecord::device() const {

@@ -73,7 +73,8 @@ public:
 
 signals:
     // A check found that the instrument does not report what was written, once per check:
-    // a message for the technician.
+    // a message for the technician. Values whose writes it refused are left out, and a check
+    // that differs only in them is not told again: the session told the refusal.
     void differenceFound(const QString& message);
 
 private:

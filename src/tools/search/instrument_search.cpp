@@ -1,6 +1,7 @@
 #include "instrument_search.h"
 
 #include "link/line/line.h"
+#include "link/ports/serial_port_check.h"
 #include "link/transport/network_endpoint.h"
 #include "protocol/input_verdict.h"
 #include "protocol/register_map.h"
@@ -16,11 +17,22 @@ namespace {
 constexpr int BufferBytes = 1024;
 constexpr std::size_t RequestBytes = 8;
 constexpr std::uint8_t AnyAddress = 255;
-// Spoilt bytes may be the late answer of any of the last few addresses; the sweep asks at
-// most this many again.
-constexpr std::size_t MostAskedAgain = 8;
+// Spoilt bytes may be the late answer of any of the last addresses: at 9600, 16 of them
+// reach back about 780 ms, beyond slow firmware's 500 ms, with the reply's own line time
+// for an adapter that hands it over whole. The sweep asks at most this many again.
+constexpr std::size_t MostAskedAgain = 16;
 // Beyond the time those bytes took: a quarter more, and what an adapter's timing varies.
 constexpr int AskAgainMarginMs = 10;
+
+// Why the port would not open, in the panel's words: a path that can be no serial port (a
+// file, a directory, /dev/null) is named so, not by the system's "Inappropriate ioctl for
+// device".
+QString openRefusal(const CommFacility& comm) {
+    if (const auto refusal = notASerialPort(comm.device())) {
+        return QStringLiteral("%1 (%2)").arg(NotASerialPortWords, *refusal);
+    }
+    return comm.lastErrorText();
+}
 
 bool isInstrumentAddress(int address) {
     return address >= 1 && address <= 247;
@@ -64,12 +76,14 @@ InstrumentSearch::~InstrumentSearch() {
 }
 
 // Every frame is wanted, however short: a reply, an exception, noise.
-void InstrumentSearch::start(const QString& device, std::vector<LineSettings> plan, EchoMode echo) {
+void InstrumentSearch::start(const QString& device, std::vector<LineSettings> plan, EchoMode echo,
+                             std::vector<std::uint8_t> addresses) {
     if (running()) {
         return;
     }
     device_ = device;
     plan_ = std::move(plan);
+    addresses_ = std::move(addresses);
     settingIndex_ = 0;
     pollsDone_ = 0;
     summary_ = {};
@@ -104,13 +118,13 @@ qint64 InstrumentSearch::msLeft() const {
     const int networkMs = networkDelayMs(device_);
     const int perAddressMs = times.firstByteDueMs(
         RequestBytes, line_.turnaroundMs().value_or(LineTimes::FastTurnaroundMs + networkMs));
-    qint64 ms = static_cast<qint64>(SearchAddressCount - addressIndex_) * perAddressMs;
+    qint64 ms = static_cast<qint64>(addresses_.size() - addressIndex_) * perAddressMs;
     for (const AskAgain& again : askAgain_) {
         ms += times.firstByteDueMs(RequestBytes, again.turnaroundMs);
     }
     if (!report_.answered()) {
         for (std::size_t i = settingIndex_ + 1; i < plan_.size(); ++i) {
-            ms += silentSettingMs(plan_[i], networkMs);
+            ms += silentSettingMs(plan_[i], addresses_.size(), networkMs);
         }
     }
     return ms;
@@ -134,11 +148,11 @@ void InstrumentSearch::startSetting() {
             return;
         }
         if (comm_.lastError() != PortError::SettingsRefused) {
-            finish(QStringLiteral("cannot open %1: %2").arg(device_, comm_.lastErrorText()));
+            finish(QStringLiteral("cannot open %1: %2").arg(device_, openRefusal(comm_)));
             return;
         }
         report_.refusedBecause = comm_.lastErrorText();
-        pollsDone_ += static_cast<int>(SearchAddressCount);
+        pollsDone_ += static_cast<int>(addresses_.size());
         summary_.settings.push_back(report_);
         emit settingEnded(report_);
         emit progressed();
@@ -179,11 +193,11 @@ void InstrumentSearch::askNext() {
         ask(again.address, true);
         return;
     }
-    if (addressIndex_ == SearchAddressCount) {
+    if (addressIndex_ == addresses_.size()) {
         endSetting();
         return;
     }
-    ask(searchAddress(addressIndex_), false);
+    ask(addresses_[addressIndex_], false);
 }
 
 // What waited from before this request answers no question of this one.

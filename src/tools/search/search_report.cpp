@@ -54,14 +54,16 @@ QString foundLine(const QString& port, const FoundInstrument& instrument) {
 }
 
 QString searchStartText(const QString& port, const QString& device,
-                        const std::vector<LineSettings>& plan) {
+                        const std::vector<LineSettings>& plan,
+                        const std::vector<std::uint8_t>& addresses) {
     const QString where = port == device ? port : QStringLiteral("%1 (%2)").arg(port, device);
-    const QString settings = plan.size() == 1 ? QStringLiteral("1 line setting")
-                                              : QStringLiteral("%1 line settings").arg(plan.size());
-    return QStringLiteral("%1: %2, at each address 255 then 1 to 247; at most %3 if nothing "
-                          "answers")
-        .arg(where, settings)
-        .arg(durationText(static_cast<qint64>(silentPlanMs(plan, networkDelayMs(device)))));
+    return QStringLiteral("%1: %2 line %3, at each address %4; at most %5 if nothing answers")
+        .arg(where)
+        .arg(plan.size())
+        .arg(plan.size() == 1 ? QStringLiteral("setting") : QStringLiteral("settings"))
+        .arg(addressesText(addresses))
+        .arg(durationText(
+            static_cast<qint64>(silentPlanMs(plan, addresses.size(), networkDelayMs(device)))));
 }
 
 QStringList settingReportLines(const SettingReport& report) {

@@ -16,14 +16,14 @@ int firstByteDueMs(const LineSettings& settings, int networkMs) {
         .firstByteDueMs(RequestBytes, LineTimes::FastTurnaroundMs + networkMs);
 }
 
-qint64 silentSettingMs(const LineSettings& settings, int networkMs) {
-    return static_cast<qint64>(SearchAddressCount) * firstByteDueMs(settings, networkMs);
+qint64 silentSettingMs(const LineSettings& settings, std::size_t addresses, int networkMs) {
+    return static_cast<qint64>(addresses) * firstByteDueMs(settings, networkMs);
 }
 
-qint64 silentPlanMs(const std::vector<LineSettings>& plan, int networkMs) {
+qint64 silentPlanMs(const std::vector<LineSettings>& plan, std::size_t addresses, int networkMs) {
     qint64 total = 0;
     for (const LineSettings& settings : plan) {
-        total += silentSettingMs(settings, networkMs);
+        total += silentSettingMs(settings, addresses, networkMs);
     }
     return total;
 }

@@ -7,6 +7,7 @@
 // it has ended.
 
 #include "link/line/line_settings.h"
+#include "search_plan.h"
 
 #include <vector>
 
@@ -17,8 +18,11 @@ namespace tirno {
 // (a gateway's).
 int firstByteDueMs(const LineSettings& settings, int networkMs = 0);
 
-// One setting where nothing comes back at any address, and the whole plan so.
-qint64 silentSettingMs(const LineSettings& settings, int networkMs = 0);
-qint64 silentPlanMs(const std::vector<LineSettings>& plan, int networkMs = 0);
+// One setting where nothing comes back at any of `addresses` addresses, and the whole plan
+// so; `networkMs` as above.
+qint64 silentSettingMs(const LineSettings& settings, std::size_t addresses = SearchAddressCount,
+                       int networkMs = 0);
+qint64 silentPlanMs(const std::vector<LineSettings>& plan,
+                    std::size_t addresses = SearchAddressCount, int networkMs = 0);
 
 } // namespace tirno
