@@ -11,7 +11,8 @@ namespace tirno {
 class FrameTrace;
 
 // Where the panel's own files say that a write failed and that they write again (the trace
-// file, the readings log, a save of the traffic monitor): one line on standard error, a FILE
+// file, the readings log, the calibration record, a save of the traffic monitor), and where
+// the port assignments file says what in it cannot be used: one line on standard error, a FILE
 // line in every frame trace, and, for the files written while the panel runs, a window
 // beside the panel that lists them. That window is not modal and waits for nothing: polling
 // and the technician's work go on under it. Without it a technician who started the panel
@@ -26,6 +27,9 @@ public:
     void report(const QString& text);
     // Standard error and the traces: for a failure already told in a window of its own.
     void note(const QString& text);
+    // The notice window alone: for what was said on standard error before the panel's
+    // window existed (a line of ports.conf that cannot be used).
+    void show(const QString& text);
 
     // The notice window once a notice came, for tests.
     QMessageBox* window() const { return window_; }

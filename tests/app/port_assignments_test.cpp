@@ -174,7 +174,9 @@ void PortAssignmentsTest::assignWritesTheFileThatStartUpReads() {
 
     CommandLine options;
     options.comMappings = {{3, QStringLiteral("/tmp/tirno-a")}};
-    const PortDirectory ports = tirno::startupPortDirectory(options, file);
+    QStringList complaints;
+    const PortDirectory ports = tirno::startupPortDirectory(options, file, complaints);
+    QCOMPARE(complaints, QStringList());
     QCOMPARE(ports.deviceFor(1), PortDirectory().deviceFor(1));
     QCOMPARE(ports.deviceFor(2), first.slavePath());
     QCOMPARE(ports.deviceFor(3), QStringLiteral("/tmp/tirno-a")); // --com wins for this run

@@ -75,6 +75,10 @@ signals:
     // A check found that the instrument does not report what was written, once per check:
     // a message for the technician.
     void differenceFound(const QString& message);
+    // Something was added that the record keeps for good: a port event, the reading as
+    // found, a write command, a check's decision. Not for every reply, which changes only
+    // the reading as left and the trend.
+    void grew();
 
 private:
     struct RecentReading {
