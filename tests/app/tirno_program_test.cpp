@@ -171,7 +171,8 @@ void TirnoProgramTest::theTraceFileIsAppendedLineByLine() {
     QVERIFY(trace.contains(QStringLiteral(" TX FF 03 00 14 00 32 91 C5\n")));
     for (const QString& line : trace.split('\n', Qt::SkipEmptyParts)) {
         QVERIFY2(
-            QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} [A-Z])"))
+            QRegularExpression(
+                QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d) [A-Z])"))
                 .match(line)
                 .hasMatch(),
             qPrintable(line));
@@ -287,7 +288,8 @@ void TirnoProgramTest::aTraceFileThatFillsTheDiskSaysSoOnceAndWritesAgain() {
         qPrintable(written));
     for (const QString& line : written.split('\n', Qt::SkipEmptyParts)) {
         QVERIFY2(
-            QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} [A-Z])"))
+            QRegularExpression(
+                QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d) [A-Z])"))
                 .match(line)
                 .hasMatch(),
             qPrintable(line));

@@ -387,6 +387,30 @@ private slots:
         QCOMPARE(namesIn(dir.path()), QStringList{"r.json"});
     }
 
+    // A log whose last record an earlier run left without its line end (the disk filled, the
+    // power went): the first new record starts a line of its own, under no second header.
+    void aLogLeftWithoutItsLastLineEndGetsOneBeforeTheFirstNewRecord() {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("readings.csv"));
+        const QByteArray earlier = "\xEF\xBB\xBFtime,address\r\n2026-12-22T08:30:15.123+01:00,25";
+        QVERIFY(writeFile(path, earlier));
+        QProcess program;
+        program.start(QStringLiteral(TIRNO_PROGRAM),
+                      {QStringLiteral("--demo"), QStringLiteral("--log-readings"), path});
+        QVERIFY(program.waitForStarted(ProgramMs));
+        QTRY_VERIFY_WITH_TIMEOUT(recordsIn(path).size() >= 3, ProgramMs);
+        program.terminate();
+        QVERIFY(program.waitForFinished(ProgramMs));
+        const QByteArray written = contentOf(path);
+        QVERIFY(written.startsWith(earlier + "\r\n"));
+        QCOMPARE(written.count("\xEF\xBB\xBF"), 1);
+        const QStringList records = recordsIn(path);
+        for (const QString& record : records.mid(2)) {
+            QCOMPARE(fieldsOf(record).size(), 19);
+            QCOMPARE(fieldsOf(record).at(1), QStringLiteral("255"));
+        }
+    }
+
     // Closed by SIGTERM as a desktop session ends it: the report is written all the same.
     void theDemoWritesItsReportWhenThePanelCloses() {
         const QTemporaryDir dir;
@@ -444,6 +468,22 @@ private slots:
         program.terminate();
         QVERIFY(program.waitForFinished(ProgramMs));
 
+        // The byte order mark by which Excel and LibreOffice take the file for UTF-8, and
+        // the header as a CSV reader that honours it (Python's) reads it.
+        QVERIFY(contentOf(path).startsWith("\xEF\xBB\xBFtime,address,"));
+        QProcess reader;
+        reader.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import csv, sys\n"
+                                     "header = next(csv.reader(open(sys.argv[1], "
+                                     "encoding='utf-8-sig', newline='')))\n"
+                                     "print('|'.join(header))"),
+                      path});
+        QVERIFY(reader.waitForFinished(ProgramMs));
+        QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("time|address|显示值|线性校正|AD_TOTO|AD_GAIN|AD_OFFT|frequ|mode|"
+                                "BAUD|ADD|DS_H|DS_L|ONE, upper row|ONE, lower row|TWO, upper "
+                                "row|TWO, lower row|THREE, upper row|THREE, lower row"));
         const QStringList records = recordsIn(path);
         QCOMPARE(fieldsOf(records[0]).size(), 19);
         QCOMPARE(fieldsOf(records[0]).at(2), QStringLiteral("显示值"));
