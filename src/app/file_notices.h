@@ -11,12 +11,13 @@ namespace tirno {
 class FrameTrace;
 
 // Where the panel's own files say that a write failed and that they write again (the trace
-// file, the readings log, the calibration record, a save of the traffic monitor), and where
-// the port assignments file says what in it cannot be used: one line on standard error, a FILE
-// line in every frame trace, and, for the files written while the panel runs, a window
-// beside the panel that lists them. That window is not modal and waits for nothing: polling
-// and the technician's work go on under it. Without it a technician who started the panel
-// from the desktop's menu would never learn that the readings are not being logged.
+// file, the readings log, the record kept beside the report, a save of the traffic monitor):
+// one line on standard error, a FILE line in every frame trace, and, for the files written
+// while the panel runs, a window beside the panel that lists them. The same window lists the
+// lines of ports.conf that cannot be used. It is not modal and waits for nothing: polling and
+// the technician's work go on under it. Without it a technician who started the panel from
+// the desktop's menu would never learn that the readings are not being logged, or why a COM
+// entry does not open the adapter assigned to it.
 class FileNotices {
 public:
     // `panel` is the panel's top-level window, above which the notice window stays.

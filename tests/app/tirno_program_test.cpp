@@ -325,6 +325,8 @@ void TirnoProgramTest::everyUsageErrorIsOneLineNamingWhatWasTyped_data() {
         << QStringList{"--unassign", "0"} << "--unassign expects N from 1 to 6, not '0'";
     QTest::newRow("an echo mode that is none")
         << QStringList{"--echo", "maybe"} << "--echo expects auto, on or off, not 'maybe'";
+    QTest::newRow("--report-replace without a report")
+        << QStringList{"--demo", "--report-replace"} << "--report-replace needs --report FILE.pdf";
 }
 
 // Nothing starts: no window, no port, no file written.

@@ -96,8 +96,8 @@ private slots:
         program.start(QStringLiteral(TIRNO_PROGRAM), {QStringLiteral("--help")});
         QVERIFY(program.waitForFinished(ProgramMs));
         const QString help = QString::fromLocal8Bit(program.readAllStandardOutput());
-        for (const char* option :
-             {"--monitor", "--trend", "--log-readings <FILE>", "--report <FILE.pdf>"}) {
+        for (const char* option : {"--monitor", "--trend", "--log-readings <FILE>",
+                                   "--report <FILE.pdf>", "--report-replace"}) {
             QVERIFY2(help.contains(QLatin1String(option)), option);
         }
     }
