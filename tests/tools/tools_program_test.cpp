@@ -366,8 +366,9 @@ private slots:
                                  ProgramMs);
         QStringList windows;
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(windows = display.shownWindows(QStringLiteral("^TIRNO$"))).isEmpty(), ProgramMs);
-        // "CLEAR" is at 272,264 and 81x25 in the panel's fixed layout.
+            !(windows = display.shownWindows(QStringLiteral("^TIRNO"))).isEmpty(), ProgramMs);
+        // The panel's is the only window (its title may carry the line's verdict). "CLEAR" is
+        // at 272,264 and 81x25 in its fixed layout.
         display.click(windows.first(), QPoint(312, 276));
         QTRY_COMPARE_WITH_TIMEOUT(wholeRecordIn(json)[QStringLiteral("commands")].toArray().size(),
                                   1, ProgramMs);

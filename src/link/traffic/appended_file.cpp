@@ -96,18 +96,14 @@ qint64 AppendedFile::readData(char*, qint64) {
 }
 
 qint64 AppendedFile::writeData(const char* data, qint64 size) {
+    // The line end a line before still lacks goes out in the same write as the record.
+    const QByteArray record = missingLineEnd_ + QByteArray::fromRawData(data, size);
     QString reason;
     qint64 written = 0;
-    if (!missingLineEnd_.isEmpty()) {
-        if (!writeAll(missingLineEnd_.constData(), missingLineEnd_.size(), written, reason)) {
-            ++lost_;
-            failure_ = reason;
-            return size;
-        }
-        missingLineEnd_.clear();
-    }
-    if (!writeAll(data, size, written, reason)) {
-        missingLineEnd_ = lineEndMissingAfter(QByteArray(data, written).right(lineEnd_.size()));
+    if (!writeAll(record.constData(), record.size(), written, reason)) {
+        missingLineEnd_ = written < missingLineEnd_.size()
+                              ? missingLineEnd_.mid(written)
+                              : lineEndMissingAfter(record.left(written).right(lineEnd_.size()));
         ++lost_;
         failure_ = reason;
         if (!failing_) {
@@ -118,6 +114,7 @@ qint64 AppendedFile::writeData(const char* data, qint64 size) {
         }
         return size;
     }
+    missingLineEnd_.clear();
     if (failing_) {
         failing_ = false;
         failure_.clear();

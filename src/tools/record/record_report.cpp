@@ -58,7 +58,9 @@ std::optional<ReportRefusal> targetRefusal(const QString& path, bool foreignRepl
             return ReportRefusal{
                 QStringLiteral("cannot read %1: %2").arg(path, file.errorString())};
         }
-        if (!isOwn(file.readAll())) {
+        // Far larger than any report of the panel's: not read in to find out.
+        constexpr qint64 LargestReport = 64 * 1024 * 1024;
+        if (file.size() > LargestReport || !isOwn(file.readAll())) {
             return ReportRefusal{
                 QStringLiteral("%1 is not a report of tirno's; it is left as it is").arg(path),
                 true};
