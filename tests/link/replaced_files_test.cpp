@@ -60,6 +60,10 @@ public:
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
     bool mounted() const { return mounted_; }
+    bool remountReadOnly() const {
+        return ::mount("tirno-test", QFile::encodeName(dir_.path()).constData(), "tmpfs",
+                       MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
     QString filePath(const QString& name) const { return dir_.filePath(name); }
     QString path() const { return dir_.path(); }
     qint64 freeBytes() const {
@@ -186,6 +190,25 @@ private slots:
         const QStringList left =
             firstExisted ? QStringList{"r.json", "r.pdf"} : QStringList{"r.json"};
         QCOMPARE(namesIn(dir.path()), left);
+    }
+
+    // An earlier report on a medium that has become read-only: its file opens for writing
+    // no more, and its directory takes no new file.
+    void aDirectoryThatTakesNoFileIsNamed() {
+        SmallFileSystem disk(64 * 1024);
+        if (!disk.mounted()) {
+            QSKIP("mounting a small tmpfs needs root");
+        }
+        const QString file = disk.filePath(QStringLiteral("r.pdf"));
+        QVERIFY(!cannotReplaceAt(file));
+        QVERIFY(writeFile(file, "the earlier report"));
+        QVERIFY(disk.remountReadOnly());
+        QCOMPARE(cannotReplaceAt(file),
+                 std::optional<QString>(QStringLiteral("Read-only file system")));
+        QString error;
+        QVERIFY(!replaceFilesWhole({{file, "the new report"}}, error));
+        QCOMPARE(error, file + QStringLiteral(": Read-only file system; nothing was replaced"));
+        QCOMPARE(contentsOf(file), QByteArray("the earlier report"));
     }
 
     void whatIsNotARegularFileIsNamed_data() {

@@ -200,6 +200,14 @@ bool replaceFilesWhole(const std::vector<FileContent>& files, QString& error) {
     return true;
 }
 
+std::optional<QString> cannotReplaceAt(const QString& path) {
+    const QByteArray directory = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::access(directory.constData(), W_OK | X_OK) != 0) {
+        return reasonOf(errno);
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> notARegularFile(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat status {};

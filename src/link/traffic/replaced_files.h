@@ -28,6 +28,10 @@ struct FileContent {
 // device would be replaced by a regular file (the caller resolves and refuses them).
 bool replaceFilesWhole(const std::vector<FileContent>& files, QString& error);
 
+// Why replaceFilesWhole could not put a file at `path`: its directory does not let this user
+// create and rename files (a read-only file system, no permission). Nothing when it does.
+std::optional<QString> cannotReplaceAt(const QString& path);
+
 // What is at `path`, links followed, when it is something other than a regular file: "a
 // directory", "a character device", "a block device", "a FIFO", "a socket", "a link to
 // nothing". Nothing for a regular file and for a path where nothing is.

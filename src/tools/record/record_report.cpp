@@ -70,6 +70,11 @@ std::optional<ReportRefusal> targetRefusal(const QString& path, bool foreignRepl
     if (!writable(reportTarget(path), error)) {
         return ReportRefusal{error};
     }
+    // The file is replaced by a rename in its directory, which must take a new file even
+    // where the file itself may be written.
+    if (const auto reason = cannotReplaceAt(reportTarget(path))) {
+        return ReportRefusal{QStringLiteral("cannot write %1: %2").arg(path, *reason)};
+    }
     return std::nullopt;
 }
 
