@@ -348,6 +348,56 @@ private slots:
         QCOMPARE(namesIn(dir.path()), (QStringList{"r.csv", "r.json", "r.pdf"}));
     }
 
+    // The disk has room for the new PDF but not for the JSON (a write of the JSON's
+    // temporary file fails as on a full disk): neither replaces the earlier report, and the
+    // run says so and exits 1. While the panel ran, the record could not be kept either,
+    // and that was told too.
+    void aDiskWithRoomForThePdfButNotTheJsonReplacesNeither() {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.pdf"));
+        const QString json = dir.filePath(QStringLiteral("r.json"));
+        QString error;
+        QVERIFY2(tirno::writeRecordReport(tirno::recordJson(tirno::CalibrationRecord(),
+                                                            QDateTime::currentDateTimeUtc(),
+                                                            QStringLiteral("0.9")),
+                                          path, tirno::ForeignFiles::Kept, error),
+                 qPrintable(error));
+        const QByteArray earlierPdf = contentOf(path);
+        const QByteArray earlierJson = contentOf(json);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FILLING_DISK_LIBRARY));
+        environment.insert(QStringLiteral("TIRNO_TEST_FULL_FOR"), QStringLiteral("/.r.json."));
+        // A sanitized build wants its runtime first; the stand-in comes before it here.
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           QStringLiteral("verify_asan_link_order=0"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        const QString log = dir.filePath(QStringLiteral("r.csv"));
+        program.start(QStringLiteral(TIRNO_PROGRAM),
+                      {QStringLiteral("--demo"), QStringLiteral("--report"), path,
+                       QStringLiteral("--log-readings"), log});
+        QVERIFY(program.waitForStarted(ProgramMs));
+        QTRY_VERIFY_WITH_TIMEOUT(recordsIn(log).size() >= 3, ProgramMs);
+        program.terminate();
+        QVERIFY(program.waitForFinished(ProgramMs));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QStringList said = panelLinesOf(program.readAllStandardError());
+        QCOMPARE(said.size(), 2);
+        QCOMPARE(said.first(), QStringLiteral("tirno: the calibration record %1 cannot be kept up "
+                                              "to date: cannot write %1: No space left on device; "
+                                              "nothing was replaced; the panel tries again when "
+                                              "the record grows")
+                                   .arg(json));
+        QCOMPARE(said.last(),
+                 QStringLiteral("tirno: --report: the report was not written: cannot write %1: "
+                                "No space left on device; nothing was replaced")
+                     .arg(json));
+        QCOMPARE(contentOf(path), earlierPdf);
+        QCOMPARE(contentOf(json), earlierJson);
+        QCOMPARE(namesIn(dir.path()), (QStringList{"r.csv", "r.json", "r.pdf"}));
+    }
+
     // Killed after "CLEAR" (SIGKILL, as a crash or the out-of-memory killer ends it): the
     // record's JSON holds the command, whole. CLEAR is clicked with the mouse on the real
     // window under Xvfb.
