@@ -186,8 +186,15 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("When the panel closes, write the calibration record of the session to "
                        "FILE.pdf (as found and as left, every write with the instrument's answer "
                        "and check, the readings at each gather, the trend) and FILE.json beside "
-                       "it (Ctrl+R on the panel writes one at any time)."),
+                       "it, both whole or neither; FILE.json is kept up to date after every "
+                       "command meanwhile (Ctrl+R on the panel writes a report at any time). "
+                       "Files there that are not tirno's reports are left alone, and the panel "
+                       "does not start."),
         QStringLiteral("FILE.pdf"));
+    const QCommandLineOption reportReplace(
+        QStringLiteral("report-replace"),
+        QStringLiteral("Let --report replace FILE.pdf and FILE.json also when they are not "
+                       "tirno's reports."));
     const QCommandLineOption echo(
         QStringLiteral("echo"),
         QStringLiteral("Whether the line echoes what the panel sends, as many 2-wire RS-485 "
@@ -286,9 +293,10 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     for (const BoxPreset& preset : presets) {
         all << preset.option;
     }
-    all << QList<QCommandLineOption>{com,       listPorts, assign,     unassign,     demo,   trace,
-                                     traceFile, monitor,   trend,      logReadings,  report, echo,
-                                     timeout,   scan,      scanSpeeds, scanAddresses};
+    all << QList<QCommandLineOption>{com,        listPorts,     assign,  unassign, demo,
+                                     trace,      traceFile,     monitor, trend,    logReadings,
+                                     report,     reportReplace, echo,    timeout,  scan,
+                                     scanSpeeds, scanAddresses};
     parser.addOptions(all);
 
     if (const auto problem = usageProblem(arguments, all)) {
@@ -386,6 +394,9 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
                                   .arg(parser.value(scanAddresses)));
         }
     }
+    if (parser.isSet(reportReplace) && !parser.isSet(report)) {
+        return usageError(QStringLiteral("--report-replace needs --report FILE.pdf"));
+    }
     if (parser.isSet(help)) {
         print(stdout, helpTextOf(parser));
         return 0;
@@ -405,7 +416,10 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     if (parser.isSet(logReadings)) {
         options.readingsLog = parser.value(logReadings);
     }
-    options.report = parser.value(report);
+    if (parser.isSet(report)) {
+        options.report = parser.value(report);
+    }
+    options.reportReplace = parser.isSet(reportReplace);
     options.echo = *echoMode;
     options.responseTimeoutMs = *responseTimeoutMs;
     options.scanPort = scanPort;

@@ -192,7 +192,8 @@ void TirnoProgramTest::theTraceFileIsAppendedLineByLine() {
     QVERIFY(trace.contains(QStringLiteral(" TX FF 03 00 14 00 32 91 C5\n")));
     for (const QString& line : trace.split('\n', Qt::SkipEmptyParts)) {
         QVERIFY2(
-            QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} [A-Z])"))
+            QRegularExpression(
+                QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d) [A-Z])"))
                 .match(line)
                 .hasMatch(),
             qPrintable(line));
@@ -337,7 +338,8 @@ void TirnoProgramTest::aTraceFileThatFillsTheDiskSaysSoOnceAndWritesAgain() {
         qPrintable(written));
     for (const QString& line : written.split('\n', Qt::SkipEmptyParts)) {
         QVERIFY2(
-            QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} [A-Z])"))
+            QRegularExpression(
+                QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d) [A-Z])"))
                 .match(line)
                 .hasMatch(),
             qPrintable(line));
@@ -415,6 +417,8 @@ void TirnoProgramTest::everyUsageErrorIsOneLineNamingWhatWasTyped_data() {
         << QStringList{"--scan", "COM1", "--scan-addresses", "250"}
         << "--scan-addresses expects addresses 1 to 247 or 255 and ranges such as 1-20, not "
            "'250'";
+    QTest::newRow("--report-replace without a report")
+        << QStringList{"--demo", "--report-replace"} << "--report-replace needs --report FILE.pdf";
 }
 
 // Nothing starts: no window, no port, no file written.
