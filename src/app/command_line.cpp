@@ -160,6 +160,14 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("Whether the line echoes what the panel sends, as many 2-wire RS-485 "
                        "adapters do: auto (found from the polls, the default), on or off."),
         QStringLiteral("auto|on|off"), QStringLiteral("auto"));
+    const QCommandLineOption language(
+        QStringLiteral("language"),
+        QStringLiteral("The language of the panel's captions, tooltips and messages, of the tool "
+                       "windows and of the report: zh (the default) shows the instrument maker's "
+                       "texts as they are, partly in Chinese; en shows them all in English. The "
+                       "desktop's locale is not read. The trace, the readings log, the record's "
+                       "JSON and the FOUND lines are the same in both."),
+        QStringLiteral("zh|en"), QStringLiteral("zh"));
     const QCommandLineOption listPorts(
         QStringLiteral("list-ports"),
         QStringLiteral("List the serial ports found (device, /dev/serial/by-id link, maker, "
@@ -182,9 +190,9 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
                        "Exit status 0 when one was found, 1 when none. --echo and --trace apply; "
                        "no display is needed."),
         QStringLiteral("PORT"));
-    const QList<QCommandLineOption> all{help,     version,     com,    listPorts, assign,
-                                        unassign, demo,        trace,  traceFile, monitor,
-                                        trend,    logReadings, report, echo,      scan};
+    const QList<QCommandLineOption> all{help,   version, com,       listPorts, assign, unassign,
+                                        demo,   trace,   traceFile, monitor,   trend,  logReadings,
+                                        report, echo,    language,  scan};
     parser.addOptions(all);
 
     if (const auto problem = usageProblem(arguments, all)) {
@@ -224,6 +232,11 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         return usageError(
             QStringLiteral("--echo expects auto, on or off, not '%1'").arg(parser.value(echo)));
     }
+    const auto chosenLanguage = languageNamed(parser.value(language));
+    if (!chosenLanguage) {
+        return usageError(
+            QStringLiteral("--language expects zh or en, not '%1'").arg(parser.value(language)));
+    }
     const QString scanPort = parser.value(scan).trimmed();
     if (parser.isSet(scan) && !scanDevice(scanPort, PortDirectory())) {
         return usageError(QStringLiteral("--scan expects COM1 to COM6 or a device path, not '%1'")
@@ -250,6 +263,7 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     }
     options.report = parser.value(report);
     options.echo = *echoMode;
+    options.language = *chosenLanguage;
     options.scanPort = scanPort;
     return options;
 }

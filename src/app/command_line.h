@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language/language.h"
 #include "link/line/comm_facility.h"
 
 #include <QString>
@@ -28,6 +29,8 @@ struct CommandLine {
     // The calibration report written here when the panel closes, when set.
     QString report;
     EchoMode echo = EchoMode::Auto;
+    // The language of the window, its messages, the tool windows and the report.
+    Language language = Language::Chinese;
     // --scan PORT: search this port for instruments and exit, when set.
     QString scanPort;
 
@@ -38,10 +41,10 @@ struct CommandLine {
 
 // Parses tirno's arguments (program name first). For a usage error (an unknown option, an
 // option without its value or with one it takes none, an argument that is no option, a
-// malformed --com, --assign, --unassign, --echo or --scan) it prints one line naming the option as
-// typed and "Try 'tirno --help'." on standard error and gives exit code 2, also when --help
-// or --version is among the arguments; otherwise for --help and --version it prints and gives
-// exit code 0; otherwise the options.
+// malformed --com, --assign, --unassign, --echo, --language or --scan) it prints one line naming
+// the option as typed and "Try 'tirno --help'." on standard error and gives exit code 2, also when
+// --help or --version is among the arguments; otherwise for --help and --version it prints and
+// gives exit code 0; otherwise the options.
 std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments);
 
 } // namespace tirno

@@ -1,5 +1,6 @@
 #include "window_title.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace tirno {
@@ -25,12 +26,13 @@ void WindowTitle::lineVerdict(const LineVerdict& verdict) {
 // Answering is the line as it should be: the title is then the window's own, "TIRNO".
 QString WindowTitle::titleFor(const QString& lostDevice, const LineVerdict& verdict) {
     if (!lostDevice.isEmpty()) {
-        return QStringLiteral("TIRNO - %1 lost").arg(lostDevice);
+        return QCoreApplication::translate("tirno::WindowTitle", "TIRNO - %1 lost").arg(lostDevice);
     }
     if (verdict.state == LineState::Unknown || verdict.state == LineState::Answering) {
         return QStringLiteral("TIRNO");
     }
-    return QStringLiteral("TIRNO - line %1").arg(lineVerdictName(verdict));
+    return QCoreApplication::translate("tirno::WindowTitle", "TIRNO - line %1")
+        .arg(lineVerdictName(verdict));
 }
 
 // Only a changed title is written: the title bar is redrawn by the window manager.

@@ -1,5 +1,6 @@
 #include "record_trend_picture.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QPainter>
@@ -10,6 +11,10 @@
 
 namespace tirno {
 namespace {
+
+struct RecordTrendPictureTexts {
+    Q_DECLARE_TR_FUNCTIONS(tirno::RecordTrendPicture)
+};
 
 const QColor DisplayColour(0x1f, 0x5f, 0xbf);
 const QColor AdTotoColour(0xc0, 0x50, 0x10);
@@ -106,7 +111,7 @@ QImage recordTrendPicture(const QJsonObject& record, const QSize& size) {
 
     const std::vector<Second> seconds = secondsOf(record[QStringLiteral("trend")].toArray());
     if (seconds.empty()) {
-        painter.drawText(plot, Qt::AlignCenter, QStringLiteral("no valid reply"));
+        painter.drawText(plot, Qt::AlignCenter, RecordTrendPictureTexts::tr("no valid reply"));
         return image;
     }
     const qint64 first = seconds.front().msecs;
@@ -141,14 +146,14 @@ QImage recordTrendPicture(const QJsonObject& record, const QSize& size) {
     const double textTop = plot.top() + metrics.ascent();
     const double textBottom = plot.bottom();
     painter.setPen(DisplayColour);
-    painter.drawText(QPointF(4, metrics.ascent()), QStringLiteral("显示值"));
+    painter.drawText(QPointF(4, metrics.ascent()), RecordTrendPictureTexts::tr("显示值"));
     painter.drawText(QPointF(4, textTop), QString::number(display.high, 'f', 1));
     painter.drawText(QPointF(4, textBottom), QString::number(display.low, 'f', 1));
     painter.setPen(AdTotoColour);
     const auto rightAligned = [&](const QString& text, double y) {
         painter.drawText(QPointF(size.width() - 4 - metrics.horizontalAdvance(text), y), text);
     };
-    rightAligned(QStringLiteral("AD_TOTO"), metrics.ascent());
+    rightAligned(RecordTrendPictureTexts::tr("AD_TOTO"), metrics.ascent());
     rightAligned(QString::number(adToto.high, 'f', 0), textTop);
     rightAligned(QString::number(adToto.low, 'f', 0), textBottom);
     painter.setPen(Qt::black);

@@ -6,11 +6,16 @@
 #include "protocol/requests.h"
 #include "search_timing.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
 namespace tirno {
 namespace {
+
+struct InstrumentSearchTexts {
+    Q_DECLARE_TR_FUNCTIONS(tirno::InstrumentSearch)
+};
 
 constexpr int BufferBytes = 1024;
 constexpr std::size_t ExceptionBytes = 5;
@@ -111,7 +116,8 @@ void InstrumentSearch::startSetting() {
             return;
         }
         if (comm_.lastError() != PortError::SettingsRefused) {
-            finish(QStringLiteral("cannot open %1: %2").arg(device_, comm_.lastErrorText()));
+            finish(InstrumentSearchTexts::tr("cannot open %1: %2")
+                       .arg(device_, comm_.lastErrorText()));
             return;
         }
         report_.refusedBecause = comm_.lastErrorText();
@@ -155,7 +161,8 @@ void InstrumentSearch::pollAddress() {
     heard_.clear();
     comm_.setInBufferCount(0);
     if (!comm_.output(request)) {
-        finish(QStringLiteral("cannot send to %1: %2").arg(device_, comm_.lastErrorText()));
+        finish(
+            InstrumentSearchTexts::tr("cannot send to %1: %2").arg(device_, comm_.lastErrorText()));
         return;
     }
     sinceRequest_.start();
@@ -169,7 +176,7 @@ void InstrumentSearch::receive() {
     }
     switch (comm_.commEvent()) {
     case CommEvent::PortLost:
-        finish(QStringLiteral("%1 was lost: %2").arg(device_, comm_.lastErrorText()));
+        finish(InstrumentSearchTexts::tr("%1 was lost: %2").arg(device_, comm_.lastErrorText()));
         return;
     case CommEvent::Receive:
         break;
