@@ -336,19 +336,19 @@ The calibration report cannot be written: %1</translation>
     </message>
     <message>
         <source>AD转换标志</source>
-        <translation>AD converting</translation>
+        <translation>AD converts</translation>
     </message>
     <message>
         <source>AD校准标志</source>
-        <translation>AD calibrating</translation>
+        <translation>AD calibrates</translation>
     </message>
     <message>
         <source>AD转换结束</source>
-        <translation>AD conv. done</translation>
+        <translation>AD conv. end</translation>
     </message>
     <message>
         <source>SIN3限幅标志</source>
-        <translation>SIN3 limiting</translation>
+        <translation>SIN3 limit</translation>
     </message>
     <message>
         <source>快速滤波限幅</source>
@@ -364,7 +364,7 @@ The calibration report cannot be written: %1</translation>
     </message>
     <message>
         <source>AD超越标志</source>
-        <translation>AD over range</translation>
+        <translation>AD overrange</translation>
     </message>
     <message>
         <source>R_1</source>
