@@ -223,6 +223,38 @@ The calibration report cannot be written: %1</translation>
         <source>receive buffer full: bytes dropped</source>
         <translation>receive buffer full: bytes dropped</translation>
     </message>
+    <message>
+        <source>port opened</source>
+        <translation>port opened</translation>
+    </message>
+    <message>
+        <source>open failed</source>
+        <translation>open failed</translation>
+    </message>
+    <message>
+        <source>port closed</source>
+        <translation>port closed</translation>
+    </message>
+    <message>
+        <source>port lost</source>
+        <translation>port lost</translation>
+    </message>
+    <message>
+        <source>echo found</source>
+        <translation>echo found</translation>
+    </message>
+    <message>
+        <source>poll delayed</source>
+        <translation>poll delayed</translation>
+    </message>
+    <message>
+        <source>line</source>
+        <translation>line</translation>
+    </message>
+    <message>
+        <source>write refused</source>
+        <translation>write refused</translation>
+    </message>
 </context>
 <context>
     <name>tirno::PanelControls</name>

@@ -50,9 +50,10 @@ MonitorVerdict verdictOf(const TrafficEvent& event) {
     return MonitorVerdict::PortEvent;
 }
 
+// `what` is marked for translation where it is written.
 QString withText(const char* what, const QString& text) {
-    return text.isEmpty() ? QString::fromLatin1(what)
-                          : QStringLiteral("%1: %2").arg(QLatin1String(what), text);
+    const QString words = MonitorRowTexts::tr(what);
+    return text.isEmpty() ? words : QStringLiteral("%1: %2").arg(words, text);
 }
 
 } // namespace
@@ -124,33 +125,33 @@ QString MonitorRow::verdictText() const {
     case TrafficKind::Sent:
         return MonitorRowTexts::tr("sent");
     case TrafficKind::SendFailed:
-        return withText("send failed", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "send failed"), text);
     case TrafficKind::Received:
         return QString::fromStdString(describeVerdict({outcome, std::nullopt}, bytes));
     case TrafficKind::Echo:
         return MonitorRowTexts::tr("echo: own frame dropped");
     case TrafficKind::NoReply:
-        return withText("no reply", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "no reply"), text);
     case TrafficKind::Opened:
-        return withText("port opened", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "port opened"), text);
     case TrafficKind::OpenFailed:
-        return withText("open failed", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "open failed"), text);
     case TrafficKind::Closed:
-        return withText("port closed", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "port closed"), text);
     case TrafficKind::PortLost:
-        return withText("port lost", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "port lost"), text);
     case TrafficKind::Overflow:
         return MonitorRowTexts::tr("receive buffer full: bytes dropped");
     case TrafficKind::EchoFound:
-        return withText("echo found", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "echo found"), text);
     case TrafficKind::PollDelayed:
-        return withText("poll delayed", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "poll delayed"), text);
     case TrafficKind::Line:
-        return withText("line", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "line"), text);
     case TrafficKind::Discarded:
         return QString::fromStdString(describeFrame(frame, bytes));
     case TrafficKind::WriteRefused:
-        return withText("write refused", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "write refused"), text);
     }
     return {};
 }
