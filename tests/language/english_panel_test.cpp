@@ -4,10 +4,12 @@
 
 #include "language/language.h"
 #include "link/traffic/traffic_tap.h"
+#include "tools/record/record_report_html.h"
 #include "tools/tool_windows.h"
 #include "window/panel_fixture.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QLabel>
 #include <QMessageBox>
 #include <QtTest>
@@ -91,6 +93,42 @@ private slots:
         QCOMPARE(statistics->text(), QStringLiteral("Display: no reply in the span"));
         QCOMPARE(trend->findChild<QLabel*>(QStringLiteral("trendLastReply"))->text(),
                  QStringLiteral("no reply yet"));
+    }
+
+    // The report follows the language; the record it is made from keys its values by the
+    // Chinese captions in either, as the readings log's header does.
+    void theReportFollowsTheLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QStringList>("notShown");
+        QTest::newRow("Chinese") << int(Language::Chinese)
+                                 << QStringList{"<td >显示值</td>", "<td >线性校正</td>"}
+                                 << QStringList{"Display", "Linear correction"};
+        QTest::newRow("English") << int(Language::English)
+                                 << QStringList{"<td >Display</td>", "<td >Linear correction</td>",
+                                                "<td >AD_TOTO</td>", "As found"}
+                                 << QStringList{"显示值", "线性校正"};
+    }
+
+    void theReportFollowsTheLanguage() {
+        QFETCH(int, language);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, notShown);
+        const InLanguage chosen(static_cast<Language>(language));
+        const QJsonObject values{{"显示值", 1234.5}, {"线性校正", 0.2}, {"AD_TOTO", 9000000}};
+        const QJsonObject reading{{"time", "2026-12-22T08:30:15.123+01:00"}, {"values", values}};
+        const QJsonObject record{{"validReply", true},
+                                 {"asFound", reading},
+                                 {"asLeft", reading},
+                                 {"commands", QJsonArray()},
+                                 {"changed", QJsonArray()}};
+        const QString html = recordReportHtml(record);
+        for (const QString& text : shown) {
+            QVERIFY2(html.contains(text), qPrintable(text));
+        }
+        for (const QString& text : notShown) {
+            QVERIFY2(!html.contains(text), qPrintable(text));
+        }
     }
 
     // The English flag names are shortenings; the tooltip gives the whole name and the bit.
