@@ -168,6 +168,10 @@ The calibration report cannot be written: %1</translation>
         <source>silent</source>
         <translation>silent</translation>
     </message>
+    <message>
+        <source>answers late (%1 ms)</source>
+        <translation>answers late (%1 ms)</translation>
+    </message>
 </context>
 <context>
     <name>tirno::MonitorRow</name>
@@ -254,6 +258,10 @@ The calibration report cannot be written: %1</translation>
     <message>
         <source>write refused</source>
         <translation>write refused</translation>
+    </message>
+    <message>
+        <source>turnaround</source>
+        <translation>turnaround</translation>
     </message>
 </context>
 <context>

@@ -393,7 +393,8 @@ private slots:
         QVERIFY(s.comm.outputs().isEmpty());
         QCOMPARE(traffic.count(TrafficKind::PollDelayed), 1);
         // Nothing comes back: the line time, and an adapter's latency beyond it.
-        s.timers.advance(LineGate::cycleMs(8, 105, 1.0) + ReceiveBuffer::AdapterGapMs - 1);
+        // 120 characters with the silences and a 5 ms margin, and an adapter's 20 ms.
+        s.timers.advance(144);
         QVERIFY(s.comm.outputs().isEmpty());
         s.timers.advance(1);
         QCOMPARE(s.comm.outputs(), QStringList{PollAt255});
@@ -417,10 +418,10 @@ private slots:
         s.comm.setCharacterTime(1.0);
         s.begin();
         s.session.tick("10", "255");
-        const int lineTimeMs = LineGate::cycleMs(8, 105, 1.0);
+        const int lineTimeMs = 125; // 120 characters with the silences and a 5 ms margin
         s.timers.advance(lineTimeMs - 10);
         s.deliver(PollAt255);
-        const int quietMs = ReceiveBuffer::quietExpectingMoreMs(1.0);
+        const int quietMs = 84; // a USB packet of 64 characters and an adapter's 20 ms
         s.timers.advance(quietMs / 2);
         s.tick("10");
         s.timers.advance(quietMs - quietMs / 2 - 1);
@@ -444,7 +445,7 @@ private slots:
         QVERIFY(!s.timer.active);
         // One write and its echo: 16 characters and two silences, and a margin; with no
         // answer at all, an adapter's latency beyond it.
-        const int gapMs = LineGate::cycleMs(8, 8, 1.0) + ReceiveBuffer::AdapterGapMs;
+        const int gapMs = 48;
         for (int written = 2; written <= 5; ++written) {
             s.timers.advance(gapMs - 1);
             QCOMPARE(s.comm.outputs().size(), written - 1);

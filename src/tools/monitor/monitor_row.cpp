@@ -43,6 +43,7 @@ MonitorVerdict verdictOf(const TrafficEvent& event) {
     case TrafficKind::PollDelayed:
     case TrafficKind::WriteRefused:
     case TrafficKind::Line:
+    case TrafficKind::Turnaround:
         break;
     case TrafficKind::Discarded:
         return MonitorVerdict::Discarded;
@@ -148,6 +149,8 @@ QString MonitorRow::verdictText() const {
         return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "poll delayed"), text);
     case TrafficKind::Line:
         return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "line"), text);
+    case TrafficKind::Turnaround:
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "turnaround"), text);
     case TrafficKind::Discarded:
         return QString::fromStdString(describeFrame(frame, bytes));
     case TrafficKind::WriteRefused:
