@@ -1093,6 +1093,17 @@ The instrument refused %2 of %3: %4. %5</translation>
     </message>
 </context>
 <context>
+    <name>tirno::WriteCheck</name>
+    <message>
+        <source>%1 %2 where %3 was written</source>
+        <translation>%1 %2 where %3 was written</translation>
+    </message>
+    <message>
+        <source> (refused: %1)</source>
+        <translation> (refused: %1)</translation>
+    </message>
+</context>
+<context>
     <name>tirno::WriteTransaction</name>
     <message>
         <source>%1 的数值必须在 %2 到 %3 之间, 没有发送任何命令

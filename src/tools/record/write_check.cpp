@@ -2,6 +2,7 @@
 
 #include "protocol/frame_verdict.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 
@@ -74,13 +75,14 @@ QString WriteCheck::differenceText() const {
     QStringList differences;
     for (const Value& value : values_) {
         if (value.reported && !value.matches()) {
-            QString difference = QStringLiteral("%1 %2 where %3 was written")
-                                     .arg(value.field->name())
-                                     .arg(*value.reported)
-                                     .arg(value.written);
+            QString difference =
+                QCoreApplication::translate("tirno::WriteCheck", "%1 %2 where %3 was written")
+                    .arg(QCoreApplication::translate(ReadingFieldContext, value.field->caption))
+                    .arg(*value.reported)
+                    .arg(value.written);
             if (value.answer == WriteAnswer::Refused) {
                 difference +=
-                    QStringLiteral(" (refused: %1)")
+                    QCoreApplication::translate("tirno::WriteCheck", " (refused: %1)")
                         .arg(QString::fromStdString(exceptionCodeText(value.exceptionCode)));
             }
             differences << difference;

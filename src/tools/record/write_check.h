@@ -56,8 +56,8 @@ public:
     // The button of the command that interrupted it.
     std::optional<CommandButton> interruptedBy() const { return interruptedBy_; }
 
-    // The values that differ: "DS_H 3000 where 1000 was written, BAUD 3 where 9 was written
-    // (refused: illegal data value)".
+    // The values that differ, in the panel's language: "DS_H 3000 where 1000 was written,
+    // BAUD 3 where 9 was written (refused: illegal data value)".
     QString differenceText() const;
 
 private:
