@@ -2,6 +2,7 @@
 
 #include "language/language.h"
 #include "link/line/comm_facility.h"
+#include "link/line/line_times.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,8 @@ struct CommandLine {
     EchoMode echo = EchoMode::Auto;
     // The language of the window, its messages, the tool windows and the report.
     Language language = Language::Chinese;
+    // --timeout MS: the longest the instrument may take to begin its answer.
+    int responseTimeoutMs = LineTimes::DefaultResponseTimeoutMs;
     // --scan PORT: search this port for instruments and exit, when set.
     QString scanPort;
 
@@ -41,10 +44,10 @@ struct CommandLine {
 
 // Parses tirno's arguments (program name first). For a usage error (an unknown option, an
 // option without its value or with one it takes none, an argument that is no option, a
-// malformed --com, --assign, --unassign, --echo, --language or --scan) it prints one line naming
-// the option as typed and "Try 'tirno --help'." on standard error and gives exit code 2, also when
-// --help or --version is among the arguments; otherwise for --help and --version it prints and
-// gives exit code 0; otherwise the options.
+// malformed --com, --assign, --unassign, --echo, --timeout, --language or --scan) it prints one
+// line naming the option as typed and "Try 'tirno --help'." on standard error and gives exit code
+// 2, also when --help or --version is among the arguments; otherwise for --help and --version it
+// prints and gives exit code 0; otherwise the options.
 std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments);
 
 } // namespace tirno

@@ -144,11 +144,12 @@ int main(int argc, char* argv[]) {
     const tirno::SystemClock clock;
     tirno::PanelWindow window(tap, messages, clock, ports);
     window.session().setEchoMode(options.echo);
+    window.session().setResponseTimeoutMs(options.responseTimeoutMs);
     window.session().setTrafficObserver(&tap);
     window.session().setCommandObserver(&reports.commandObserver());
     QObject::connect(&lineWatch, &tirno::LineWatch::verdictChanged, &window,
                      &tirno::PanelWindow::showLineVerdict);
-    tirno::PanelSearchHost searchHost(window, tap, options.echo);
+    tirno::PanelSearchHost searchHost(window, tap, options.echo, options.responseTimeoutMs);
     tirno::ToolWindows tools(tap, &lineWatch, &searchHost);
     tools.addShortcutsTo(window);
     reports.attachTo(window);

@@ -87,6 +87,18 @@ The calibration report cannot be written: %1</translation>
         <source> (answers 255)</source>
         <translation> (answers 255)</translation>
     </message>
+    <message>
+        <source>How long an instrument may take from the end of a request to the first byte of its answer, %1 to %2 ms. Addresses where nothing answers cost only a fast instrument&apos;s time; a slow instrument&apos;s answer is waited for up to this long.</source>
+        <translation>How long an instrument may take from the end of a request to the first byte of its answer, %1 to %2 ms. Addresses where nothing answers cost only a fast instrument&apos;s time; a slow instrument&apos;s answer is waited for up to this long.</translation>
+    </message>
+    <message>
+        <source>Response time-out (ms):</source>
+        <translation>Response time-out (ms):</translation>
+    </message>
+    <message>
+        <source>the response time-out must be a number of ms from %1 to %2, not &quot;%3&quot;</source>
+        <translation>the response time-out must be a number of ms from %1 to %2, not &quot;%3&quot;</translation>
+    </message>
 </context>
 <context>
     <name>tirno::FlagMeanings</name>

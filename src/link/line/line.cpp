@@ -18,6 +18,8 @@ constexpr std::size_t RequestsRemembered = 8;
 constexpr std::size_t TurnaroundsRemembered = 8;
 // Beyond the longest recent turnaround: a quarter more, and what an adapter's timing varies.
 constexpr int TurnaroundMarginMs = 10;
+// Every instrument answers this address besides its own.
+constexpr std::uint8_t AnyAddress = 255;
 
 std::uint8_t functionOf(std::span<const std::uint8_t> frame) {
     return frame.size() > 1 ? frame[1] & static_cast<std::uint8_t>(~ExceptionFlag) : 0;
@@ -233,11 +235,11 @@ void Line::armReceiving() {
 // turnaround.
 int Line::turnHoldMs(const SentRequest& request) const {
     const std::size_t requestBytes = request.bytes.size();
-    const auto allowance =
-        request.turnaroundMs > 0 ? std::optional<int>(request.turnaroundMs) : turnaroundAllowanceMs();
+    const auto allowance = request.turnaroundMs > 0 ? std::optional<int>(request.turnaroundMs)
+                                                    : turnaroundAllowanceMs();
     const int turnaroundMs = allowance.value_or(LineTimes::FastTurnaroundMs);
-    const int firstByteMs = times_.firstByteDueMs(requestBytes, turnaroundMs) -
-                            LineTimes::AdapterLatencyMs;
+    const int firstByteMs =
+        times_.firstByteDueMs(requestBytes, turnaroundMs) - LineTimes::AdapterLatencyMs;
     if (pace_ == Pace::FirstByte) {
         return firstByteMs;
     }
@@ -263,8 +265,8 @@ int Line::settlingMs() const {
     if (pace_ == Pace::FirstByte) {
         until = lastFrameEndedMs_ + times_.interFrameSilenceMs();
     } else if (functionOf(request.bytes) == WriteSingleRegister) {
-        until = request.sentMs +
-                times_.exchangeMs(request.bytes.size(), answerLength(request.bytes));
+        until =
+            request.sentMs + times_.exchangeMs(request.bytes.size(), answerLength(request.bytes));
     }
     return static_cast<int>(std::max<qint64>(0, until - timers_.nowMs()));
 }
@@ -284,18 +286,26 @@ int Line::answerMayFollowMs() const {
 
 // An answer tells the instrument's turnaround from the end of its request; a late answer to
 // an earlier request tells it from that request's end, which is what makes the wait longer
-// at once.
+// at once. An instrument answers with its own address, so a reply carrying another address
+// than the one asked (all instruments answer 255) answers the last request to its address.
 void Line::learn(const ReceivedFrame& frame) {
-    if (!times_.timed() || sent_.empty()) {
+    if (!times_.timed() || sent_.empty() || frame.bytes.size() < 2) {
         return;
     }
+    const std::uint8_t function = functionOf(frame.bytes);
+    const std::uint8_t address = frame.bytes[0];
+    auto answers = [&](const SentRequest& request) {
+        return functionOf(request.bytes) == function &&
+               (request.bytes[0] == address || request.bytes[0] == AnyAddress);
+    };
     const SentRequest* answered = nullptr;
-    if (endsTheTurn(frame.role) && std::ranges::equal(frame.verdict.request, sent_.back().bytes)) {
-        answered = &sent_.back();
-    } else if (frame.role == FrameRole::LateAnswer) {
-        const std::uint8_t function = functionOf(frame.bytes);
-        for (auto it = sent_.rbegin() + 1; it != sent_.rend(); ++it) {
-            if (functionOf(it->bytes) == function) {
+    if (endsTheTurn(frame.role) || frame.role == FrameRole::LateAnswer) {
+        for (auto it = sent_.rbegin(); it != sent_.rend(); ++it) {
+            const bool current = it == sent_.rbegin();
+            if (current && frame.role == FrameRole::LateAnswer) {
+                continue;
+            }
+            if (answers(*it)) {
                 answered = &*it;
                 break;
             }

@@ -1,5 +1,7 @@
 #include "find_instrument_window.h"
 
+#include "link/line/line_times.h"
+#include "link/line/response_timeout.h"
 #include "search_host.h"
 #include "search_plan.h"
 #include "search_report.h"
@@ -8,6 +10,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -24,11 +27,12 @@ struct FindInstrumentWindowTexts {
 } // namespace
 
 FindInstrumentWindow::FindInstrumentWindow(SearchHost& host, QWidget* parent)
-    : QWidget(parent), host_(host), target_(new QLabel(this)),
+    : QWidget(parent), host_(host), search_(host.searchPort()), target_(new QLabel(this)),
       start_(new QPushButton(FindInstrumentWindowTexts::tr("Search"), this)),
       cancel_(new QPushButton(FindInstrumentWindowTexts::tr("Cancel"), this)),
-      progress_(new QProgressBar(this)), timeLeft_(new QLabel(this)),
-      foundList_(new QListWidget(this)),
+      progress_(new QProgressBar(this)),
+      timeout_(new QLineEdit(QString::number(host.responseTimeoutMs()), this)),
+      timeLeft_(new QLabel(this)), foundList_(new QListWidget(this)),
       use_(new QPushButton(FindInstrumentWindowTexts::tr("Use in panel"), this)),
       log_(new QPlainTextEdit(this)) {
     setWindowTitle(FindInstrumentWindowTexts::tr("TIRNO find the instrument"));
@@ -48,6 +52,15 @@ FindInstrumentWindow::FindInstrumentWindow(SearchHost& host, QWidget* parent)
     progress_->setRange(0, 1);
     progress_->setValue(0);
     timeLeft_->setObjectName(QStringLiteral("findTimeLeft"));
+    timeout_->setObjectName(QStringLiteral("findTimeout"));
+    timeout_->setToolTip(
+        FindInstrumentWindowTexts::tr(
+            "How long an instrument may take from the end of a request to the first "
+            "byte of its answer, %1 to %2 ms. Addresses where nothing answers cost "
+            "only a fast instrument's time; a slow instrument's answer is waited for "
+            "up to this long.")
+            .arg(LineTimes::ShortestResponseTimeoutMs)
+            .arg(LineTimes::LongestResponseTimeoutMs));
     foundList_->setObjectName(QStringLiteral("findFound"));
     use_->setObjectName(QStringLiteral("findUse"));
     use_->setToolTip(
@@ -62,12 +75,17 @@ FindInstrumentWindow::FindInstrumentWindow(SearchHost& host, QWidget* parent)
     controls->addWidget(cancel_);
     controls->addWidget(progress_, 1);
     controls->addWidget(timeLeft_);
+    auto* timeout = new QHBoxLayout;
+    timeout->addWidget(new QLabel(FindInstrumentWindowTexts::tr("Response time-out (ms):"), this));
+    timeout->addWidget(timeout_);
+    timeout->addStretch(1);
     auto* found = new QHBoxLayout;
     found->addWidget(foundList_, 1);
     found->addWidget(use_, 0, Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(target_);
     layout->addLayout(controls);
+    layout->addLayout(timeout);
     layout->addWidget(new QLabel(FindInstrumentWindowTexts::tr("Instruments found:"), this));
     layout->addLayout(found);
     layout->addWidget(log_, 1);
@@ -93,6 +111,17 @@ void FindInstrumentWindow::startSearch() {
     if (search_.running()) {
         return;
     }
+    const auto timeoutMs = responseTimeoutFromText(timeout_->text());
+    if (!timeoutMs) {
+        note(FindInstrumentWindowTexts::tr(
+                 "the response time-out must be a number of ms from %1 to %2, not "
+                 "\"%3\"")
+                 .arg(LineTimes::ShortestResponseTimeoutMs)
+                 .arg(LineTimes::LongestResponseTimeoutMs)
+                 .arg(timeout_->text()));
+        return;
+    }
+    search_.setResponseTimeoutMs(*timeoutMs);
     portName_ = host_.portName();
     const QString device = host_.portDevice();
     const auto plan = searchPlan(parseLineSettings(host_.lineSettings()));
