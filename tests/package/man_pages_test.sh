@@ -20,8 +20,10 @@ for caption in 显示值 线性校正 调教部分 设定部分 串口已经打�
     grep -q "$caption" <<<"$tirno" || fail "tirno(1) lost the caption $caption"
 done
 grep -q -- "--language" <<<"$tirno" || fail "tirno(1) does not say how to choose the language"
+# Justified lines stretch the spaces between words.
+squeezed="$(tr -s ' \t' '  ' <<<"$tirno")"
 for caption in Tuning: "Lin. corr." "The port is already open"; do
-    grep -q -- "$caption" <<<"$tirno" || fail "tirno(1) does not give the English caption $caption"
+    grep -qF -- "$caption" <<<"$squeezed" || fail "tirno(1) does not give the English caption $caption"
 done
 sim="$(rendered "$sim_page")"
 sed -n '/^SEE ALSO$/,$p' <<<"$sim" | grep -q "tirno(1)" || fail "tirno-sim(1) does not point to tirno(1)"
