@@ -160,7 +160,8 @@ int main(int argc, char* argv[]) {
         window.move(window.screen()->availableGeometry().topLeft());
     }
     const tirno::ScreenFittedWindow shown(window);
-    tools.placeBeside(shown.topLevel(), tirno::WindowDecorationAllowance);
+    tools.placeBeside(shown.topLevel(), tirno::WindowDecorationAllowance,
+                      tirno::panelRowsKeptInView());
 
     tirno::FileNotices fileNotices(shown.topLevel());
     for (auto* trace : {&stderrTrace, &fileTrace}) {

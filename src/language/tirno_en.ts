@@ -832,6 +832,10 @@ The device is back but could not be reopened within a few seconds:
         <source>AD_TOTO</source>
         <translation>AD_TOTO</translation>
     </message>
+    <message>
+        <source>%1 of %2 command marks unlabelled (too close together): see the write commands</source>
+        <translation>%1 of %2 command marks unlabelled (too close together): see the write commands</translation>
+    </message>
 </context>
 <context>
     <name>tirno::RefusedWriteMessage</name>

@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QLabel>
+#include <algorithm>
 
 namespace tirno {
 namespace {
@@ -168,6 +169,18 @@ PanelControls buildPanelControls(QWidget& window) {
     describeFlagBoxes(controls);
 
     return controls;
+}
+
+int panelRowsKeptInView() {
+    int bottom = 0;
+    for (const GroupFrameSpec& spec : groupFrameTable()) {
+        const QString name = QString::fromLatin1(spec.name);
+        if (name == QLatin1String("linkFrame") || name == QLatin1String("tuningFrame") ||
+            name == QLatin1String("settingsFrame") || name == QLatin1String("statusFrame")) {
+            bottom = std::max(bottom, spec.frame.bottom());
+        }
+    }
+    return bottom + 1;
 }
 
 } // namespace tirno
