@@ -20,9 +20,10 @@ struct InstrumentSearchTexts {
 constexpr int BufferBytes = 1024;
 constexpr std::size_t RequestBytes = 8;
 constexpr std::uint8_t AnyAddress = 255;
-// Spoilt bytes may be the late answer of any of the last few addresses; the sweep asks at
-// most this many again.
-constexpr std::size_t MostAskedAgain = 8;
+// Spoilt bytes may be the late answer of any of the last addresses: at 9600, 16 of them
+// reach back about 780 ms, beyond slow firmware's 500 ms, with the reply's own line time
+// for an adapter that hands it over whole. The sweep asks at most this many again.
+constexpr std::size_t MostAskedAgain = 16;
 // Beyond the time those bytes took: a quarter more, and what an adapter's timing varies.
 constexpr int AskAgainMarginMs = 10;
 
