@@ -1,13 +1,15 @@
 # The Debian 12 packages the build, the program and the tests need; sourced by the scripts.
-# Qt Charts' CMake package needs Qt OpenGL's, which Debian ships in libqt6opengl6-dev.
-build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev)
+# Qt Charts' CMake package needs Qt OpenGL's, which Debian ships in libqt6opengl6-dev; Qt's
+# translation tools (lupdate, lrelease and their CMake package) build the English texts in.
+build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools)
 runtime_packages=(libqt6charts6 fonts-wqy-microhei fonts-liberation)
 # What scripts/package.sh and the package test need: man pages from --help, the Depends line
 # from the shared libraries, and the Debian policy check.
 package_packages=(help2man dpkg-dev lintian)
 # pdftotext (poppler-utils) reads the calibration report's text back in its tests; Xvfb,
-# openbox, xwininfo and xprop (x11-utils) and xdotool run the panel under a window manager;
-# pymodbus (run by /usr/bin/python3) is the gateway at the far end of the network tests.
+# openbox, xwininfo and xprop (x11-utils) and xdotool run the panel under a window manager,
+# and click in the real program's windows; pymodbus (run by /usr/bin/python3) is the gateway
+# at the far end of the network tests.
 test_packages=(libgtest-dev libmodbus-dev socat python3-pymodbus clang libclang-rt-14-dev poppler-utils xvfb openbox x11-utils xdotool "${package_packages[@]}")
 # What bench/run.sh needs beyond the tests: Google Benchmark, Xlib for its launcher, the
 # programs it compares the panel with, and the X server it draws on.

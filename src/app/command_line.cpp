@@ -199,13 +199,28 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("When the panel closes, write the calibration record of the session to "
                        "FILE.pdf (as found and as left, every write with the instrument's answer "
                        "and check, the readings at each gather, the trend) and FILE.json beside "
-                       "it (Ctrl+R on the panel writes one at any time)."),
+                       "it, both whole or neither; FILE.json is kept up to date after every "
+                       "command meanwhile (Ctrl+R on the panel writes a report at any time). "
+                       "Files there that are not tirno's reports are left alone, and the panel "
+                       "does not start."),
         QStringLiteral("FILE.pdf"));
+    const QCommandLineOption reportReplace(
+        QStringLiteral("report-replace"),
+        QStringLiteral("Let --report replace FILE.pdf and FILE.json also when they are not "
+                       "tirno's reports."));
     const QCommandLineOption echo(
         QStringLiteral("echo"),
         QStringLiteral("Whether the line echoes what the panel sends, as many 2-wire RS-485 "
                        "adapters do: auto (found from the polls, the default), on or off."),
         QStringLiteral("auto|on|off"), QStringLiteral("auto"));
+    const QCommandLineOption language(
+        QStringLiteral("language"),
+        QStringLiteral("The language of the panel's captions, tooltips and messages, of the tool "
+                       "windows and of the report: zh (the default) shows the instrument maker's "
+                       "texts as they are, partly in Chinese; en shows them all in English. The "
+                       "desktop's locale is not read. The trace, the readings log, the record's "
+                       "JSON and the FOUND lines are the same in both."),
+        QStringLiteral("zh|en"), QStringLiteral("zh"));
     const QCommandLineOption timeout(
         QStringLiteral("timeout"),
         QStringLiteral("The response time-out: how long the instrument may take from the end of "
@@ -302,9 +317,10 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     for (const BoxPreset& preset : presets) {
         all << preset.option;
     }
-    all << QList<QCommandLineOption>{com,       listPorts, assign,     unassign,     demo,   trace,
-                                     traceFile, monitor,   trend,      logReadings,  report, echo,
-                                     timeout,   scan,      scanSpeeds, scanAddresses};
+    all << QList<QCommandLineOption>{com,    listPorts,     assign,       unassign, demo,
+                                     trace,  traceFile,     monitor,      trend,    logReadings,
+                                     report, reportReplace, echo,         timeout,  language,
+                                     scan,   scanSpeeds,    scanAddresses};
     parser.addOptions(all);
 
     if (const auto problem = usageProblem(arguments, all)) {
@@ -349,6 +365,11 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     if (!echoMode) {
         return usageError(
             QStringLiteral("--echo expects auto, on or off, not '%1'").arg(parser.value(echo)));
+    }
+    const auto chosenLanguage = languageNamed(parser.value(language));
+    if (!chosenLanguage) {
+        return usageError(
+            QStringLiteral("--language expects zh or en, not '%1'").arg(parser.value(language)));
     }
     std::optional<int> responseTimeoutMs = LineTimes::DefaultResponseTimeoutMs;
     if (parser.isSet(timeout)) {
@@ -411,6 +432,9 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
                                   .arg(parser.value(scanAddresses)));
         }
     }
+    if (parser.isSet(reportReplace) && !parser.isSet(report)) {
+        return usageError(QStringLiteral("--report-replace needs --report FILE.pdf"));
+    }
     if (parser.isSet(help)) {
         print(stdout, helpTextOf(parser));
         return 0;
@@ -430,9 +454,13 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     if (parser.isSet(logReadings)) {
         options.readingsLog = parser.value(logReadings);
     }
-    options.report = parser.value(report);
+    if (parser.isSet(report)) {
+        options.report = parser.value(report);
+    }
+    options.reportReplace = parser.isSet(reportReplace);
     options.echo = *echoMode;
     options.responseTimeoutMs = *responseTimeoutMs;
+    options.language = *chosenLanguage;
     options.scanPort = scanPort;
     return options;
 }

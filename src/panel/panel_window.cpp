@@ -88,7 +88,7 @@ void PanelWindow::connectHandlers() {
             [this] { c_.Combo1->setToolTip(portToolTip(selectedDevice())); });
     c_.Combo1->setToolTip(portToolTip(selectedDevice()));
     for (QComboBox* box : {c_.Combo2, c_.Combo3, c_.Combo4, c_.Combo5}) {
-        box->setToolTip(LineSettingsToolTip);
+        box->setToolTip(lineSettingsToolTip());
     }
 }
 

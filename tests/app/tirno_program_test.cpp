@@ -77,7 +77,8 @@ void TirnoProgramTest::helpNamesTheProgram() {
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Usage: tirno [options]"));
     QVERIFY(!run.out.contains(QStringLiteral("executable_name")));
-    for (const char* option : {"--list-ports", "--assign <N=DEVICE>", "--unassign <N>", "--com"}) {
+    for (const char* option :
+         {"--list-ports", "--assign <N=DEVICE>", "--unassign <N>", "--com", "--language <zh|en>"}) {
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
     }
 }
@@ -192,7 +193,8 @@ void TirnoProgramTest::theTraceFileIsAppendedLineByLine() {
     QVERIFY(trace.contains(QStringLiteral(" TX FF 03 00 14 00 32 91 C5\n")));
     for (const QString& line : trace.split('\n', Qt::SkipEmptyParts)) {
         QVERIFY2(
-            QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} [A-Z])"))
+            QRegularExpression(
+                QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d) [A-Z])"))
                 .match(line)
                 .hasMatch(),
             qPrintable(line));
@@ -337,7 +339,8 @@ void TirnoProgramTest::aTraceFileThatFillsTheDiskSaysSoOnceAndWritesAgain() {
         qPrintable(written));
     for (const QString& line : written.split('\n', Qt::SkipEmptyParts)) {
         QVERIFY2(
-            QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} [A-Z])"))
+            QRegularExpression(
+                QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d) [A-Z])"))
                 .match(line)
                 .hasMatch(),
             qPrintable(line));
@@ -415,6 +418,14 @@ void TirnoProgramTest::everyUsageErrorIsOneLineNamingWhatWasTyped_data() {
         << QStringList{"--scan", "COM1", "--scan-addresses", "250"}
         << "--scan-addresses expects addresses 1 to 247 or 255 and ranges such as 1-20, not "
            "'250'";
+    QTest::newRow("--report-replace without a report")
+        << QStringList{"--demo", "--report-replace"} << "--report-replace needs --report FILE.pdf";
+    QTest::newRow("a language the panel has no texts in")
+        << QStringList{"--language", "de"} << "--language expects zh or en, not 'de'";
+    QTest::newRow("a locale's name for a language")
+        << QStringList{"--language=en_US"} << "--language expects zh or en, not 'en_US'";
+    QTest::newRow("--language without its value")
+        << QStringList{"--language"} << "option '--language' needs a value: zh|en";
 }
 
 // Nothing starts: no window, no port, no file written.

@@ -149,7 +149,8 @@ private slots:
         p.click(p.c.Command3);
         const QTemporaryDir dir;
         QString error;
-        QVERIFY2(reports.write(dir.filePath(QStringLiteral("calibration.pdf")), error),
+        QVERIFY2(reports.write(dir.filePath(QStringLiteral("calibration.pdf")), ForeignFiles::Kept,
+                               error),
                  qPrintable(error));
         const QJsonObject json = jsonIn(dir.filePath(QStringLiteral("calibration.json")));
         QCOMPARE(json["port"]["device"].toString(), gateway.endpoint());

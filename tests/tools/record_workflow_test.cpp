@@ -145,7 +145,7 @@ private slots:
         const QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("calibration.pdf"));
         QString error;
-        QVERIFY2(reports.write(path, error), qPrintable(error));
+        QVERIFY2(reports.write(path, ForeignFiles::Kept, error), qPrintable(error));
 
         const QString text = pdfText(path);
         const QStringList common{

@@ -76,6 +76,10 @@ signals:
     // a message for the technician. Values whose writes it refused are left out, and a check
     // that differs only in them is not told again: the session told the refusal.
     void differenceFound(const QString& message);
+    // Something was added that the record keeps for good: a port event, the reading as
+    // found, a write command, a check's decision. Not for every reply, which changes only
+    // the reading as left and the trend.
+    void grew();
 
 private:
     struct RecentReading {

@@ -5,11 +5,21 @@
 #include "record_report.h"
 #include "tools/notice_box.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QShortcut>
+#include <QTimer>
+#include <utility>
 
 namespace tirno {
+namespace {
+
+struct CalibrationReportsTexts {
+    Q_DECLARE_TR_FUNCTIONS(tirno::CalibrationReports)
+};
+
+} // namespace
 
 CalibrationReports::CalibrationReports(TrafficTap& tap, QString panelVersion)
     : panelVersion_(std::move(panelVersion)) {
@@ -28,8 +38,9 @@ void CalibrationReports::askAndWrite() {
     const QString suggested = QDir::home().filePath(
         QStringLiteral("tirno-record-%1.pdf")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss"))));
-    auto* dialog = new QFileDialog(window_, QStringLiteral("TIRNO: save the calibration report"),
-                                   suggested, QStringLiteral("PDF (*.pdf)"));
+    auto* dialog =
+        new QFileDialog(window_, CalibrationReportsTexts::tr("TIRNO: save the calibration report"),
+                        suggested, CalibrationReportsTexts::tr("PDF (*.pdf)"));
     dialog->setObjectName(QStringLiteral("tirnoReportDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("pdf"));
@@ -38,23 +49,57 @@ void CalibrationReports::askAndWrite() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
         QString error;
-        if (write(path, error)) {
-            showNotice(window_, QStringLiteral("记录报告已保存\n(The calibration report was "
-                                               "written to %1 and %2.)")
-                                    .arg(path, reportJsonPath(path)));
+        // The dialog has asked whether to replace a file at the path, but not the JSON
+        // beside it.
+        if (write(path, ForeignFiles::PdfReplaced, error)) {
+            showNotice(window_,
+                       CalibrationReportsTexts::tr("记录报告已保存\n(The calibration report was "
+                                                   "written to %1 and %2.)")
+                           .arg(path, reportJsonPath(path)));
         } else {
-            showNotice(window_, QStringLiteral("无法保存记录报告\n(The calibration report "
-                                               "cannot be written: %1)")
-                                    .arg(error));
+            showNotice(window_,
+                       CalibrationReportsTexts::tr("无法保存记录报告\n(The calibration report "
+                                                   "cannot be written: %1)")
+                           .arg(error));
         }
     });
     // Modal to the panel only while it asks, and without a loop of its own.
     dialog->open();
 }
 
-bool CalibrationReports::write(const QString& pdfPath, QString& error) const {
+bool CalibrationReports::write(const QString& pdfPath, ForeignFiles foreign, QString& error) const {
     return writeRecordReport(recordJson(record_, QDateTime::currentDateTimeUtc(), panelVersion_),
-                             pdfPath, error);
+                             pdfPath, foreign, error);
+}
+
+void CalibrationReports::keepRecordAt(const QString& pdfPath, ForeignFiles foreign,
+                                      FileNotice notice) {
+    keptAt_ = pdfPath;
+    keptForeign_ = foreign;
+    keptNotice_ = std::move(notice);
+    connect(&record_, &CalibrationRecord::grew, this, [this] {
+        // Once the traffic of this turn of the event loop has been recorded, in one write.
+        if (!std::exchange(keepPending_, true)) {
+            QTimer::singleShot(0, this, &CalibrationReports::keepRecord);
+        }
+    });
+}
+
+void CalibrationReports::keepRecord() {
+    keepPending_ = false;
+    QString error;
+    const bool written =
+        writeRecordJson(recordJson(record_, QDateTime::currentDateTimeUtc(), panelVersion_),
+                        keptAt_, keptForeign_, error);
+    if (written == !keepFailing_) {
+        return;
+    }
+    keepFailing_ = !written;
+    const QString json = reportJsonPath(keptAt_);
+    keptNotice_(written ? QStringLiteral("the calibration record %1 is written again").arg(json)
+                        : QStringLiteral("the calibration record %1 cannot be kept up to date: "
+                                         "%2; the panel tries again when the record grows")
+                              .arg(json, error));
 }
 
 } // namespace tirno
