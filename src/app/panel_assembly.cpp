@@ -1,0 +1,33 @@
+#include "panel_assembly.h"
+
+#include "link/traffic/traffic_tap.h"
+
+#include <QCoreApplication>
+
+namespace tirno {
+
+PanelAssembly::PanelAssembly(TrafficTap& tap, MessageSink& messages, const Clock& clock,
+                             const PortDirectory& ports, EchoMode echo)
+    : lineWatch_(tap), reports_(tap, QStringLiteral(TIRNO_VERSION)),
+      window_(tap, messages, clock, ports), searchHost_(window_, tap, echo),
+      tools_(tap, &lineWatch_, &searchHost_) {
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &tap, [&tap] {
+        if (tap.portOpen()) {
+            tap.setPortOpen(false);
+        }
+    });
+    window_.session().setEchoMode(echo);
+    window_.session().setTrafficObserver(&tap);
+    window_.session().setCommandObserver(&reports_.commandObserver());
+    QObject::connect(&lineWatch_, &LineWatch::verdictChanged, &window_,
+                     &PanelWindow::showLineVerdict);
+    tools_.addShortcutsTo(window_);
+    reports_.attachTo(window_);
+}
+
+void PanelAssembly::show() {
+    shown_.emplace(window_);
+    tools_.placeBeside(shown_->topLevel(), WindowDecorationAllowance);
+}
+
+} // namespace tirno
