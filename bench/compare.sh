@@ -17,7 +17,8 @@
 # several percent between neighbouring runs; instruction counts are the steadier figure.
 #
 # Knobs (environment): PAIRS=5 DELAYS="10 1" CPU_POLLS=1000 CALLGRIND_POLLS=300 JOBS=4
-# KEEP=1 keeps the temporary directory (sources, builds, each run's figures) and says where.
+# KEEP=1 keeps the temporary directory (each run's figures) and says where; BUILDS=DIR keeps
+# each revision's sources and build in DIR/<commit> and uses them again on the next run.
 set -euo pipefail
 if [ $# -ne 2 ]; then
     echo "Usage: bench/compare.sh REV_A REV_B   (e.g. bench/compare.sh main~1 main)" >&2
@@ -45,9 +46,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+builds="${BUILDS:-$work}"
+mkdir -p "$builds"
+builds="$(cd "$builds" && pwd)"
+
 # build_revision SHA: tirno of that commit, in its own source and build directories.
 build_revision() {
-    local tree="$work/$1"
+    local tree="$builds/$1"
     [ -x "$tree/build/bin/tirno" ] && return
     mkdir -p "$tree/src"
     git -C "$repo" archive "$1" | tar -x -C "$tree/src"
@@ -78,7 +83,7 @@ run_panel() {
     rm -f "$figures"
     TIRNO_BENCH_FIGURES="$figures" TIRNO_BENCH_DELAY="$delay" TIRNO_BENCH_POLLS="$polls" \
         TIRNO_BENCH_SECONDS="$RUN_SECONDS" LD_PRELOAD="$poll_run" \
-        timeout "$((RUN_SECONDS + 120))" "$@" "$work/$sha/build/bin/tirno" \
+        timeout "$((RUN_SECONDS + 120))" "$@" "$builds/$sha/build/bin/tirno" \
         --com "1=$SIM_DEVICE" >/dev/null 2>&1 || true
     local valid
     valid="$(figure valid_replies "$figures" 2>/dev/null || true)"
