@@ -16,7 +16,7 @@
 # the lowest and highest. Absolute times on a shared machine are noise, and CPU time moves by
 # several percent between neighbouring runs; instruction counts are the steadier figure.
 #
-# Knobs (environment): PAIRS=5 DELAYS="10 1" CPU_POLLS=1000 CALLGRIND_POLLS=300 JOBS=4
+# Knobs (environment): PAIRS=5 DELAYS="25 10 1" CPU_POLLS=1000 CALLGRIND_POLLS=300 JOBS=4
 # KEEP=1 keeps the temporary directory (each run's figures) and says where; BUILDS=DIR keeps
 # each revision's sources and build in DIR/<commit> and uses them again on the next run.
 set -euo pipefail
@@ -29,7 +29,7 @@ repo="$PWD"
 rev_a="$(git rev-parse --verify "$1^{commit}")"
 rev_b="$(git rev-parse --verify "$2^{commit}")"
 PAIRS="${PAIRS:-5}"
-DELAYS="${DELAYS:-10 1}"
+DELAYS="${DELAYS:-25 10 1}"
 CPU_POLLS="${CPU_POLLS:-1000}"
 CALLGRIND_POLLS="${CALLGRIND_POLLS:-300}"
 JOBS="${JOBS:-4}"

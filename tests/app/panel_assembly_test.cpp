@@ -47,12 +47,16 @@ template <typename Window> Window* shownWindow() {
     return nullptr;
 }
 
-bool pressOnThePanel(QWidget& window, Qt::Key key) {
-    window.activateWindow();
-    if (!QTest::qWaitForWindowActive(&window)) {
+// The key pressed in the Address field of the panel, wherever the panel is shown.
+bool pressOnThePanel(PanelAssembly& panel, Qt::Key key) {
+    QWidget& shown = panel.topLevel();
+    shown.activateWindow();
+    if (!QTest::qWaitForWindowActive(&shown)) {
         return false;
     }
-    QTest::keyClick(&window, key, Qt::ControlModifier);
+    QLineEdit* address = panel.window().controls().Text17;
+    address->setFocus();
+    QTest::keyClick(address, key, Qt::ControlModifier);
     return true;
 }
 
@@ -77,21 +81,24 @@ private slots:
         QCOMPARE(p.panel.window().windowTitle(), QStringLiteral("TIRNO"));
     }
 
-    void theToolsOpenFromThePanelsKeysBesideIt() {
+    void theToolsOpenFromThePanelsKeys() {
         AssembledPanel p;
         p.panel.show();
-        QCOMPARE(&p.panel.topLevel(), &p.panel.window());
+        QVERIFY(p.panel.topLevel().isVisible());
         QVERIFY(!shownWindow<TrafficMonitorWindow>());
-        QVERIFY(pressOnThePanel(p.panel.window(), Qt::Key_M));
+        QVERIFY(pressOnThePanel(p.panel, Qt::Key_M));
         QVERIFY(shownWindow<TrafficMonitorWindow>());
-        QVERIFY(pressOnThePanel(p.panel.window(), Qt::Key_F));
+        QVERIFY(pressOnThePanel(p.panel, Qt::Key_F));
         QVERIFY(shownWindow<FindInstrumentWindow>());
     }
 
     void quittingClosesThePortThroughTheTap() {
         AssembledPanel p;
         p.panel.window().command2Click();
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTest::qWait(50); // polls go on with the port open
+        QVERIFY(p.comm.portOpen());
+        // As a signal ends the program: the loop ends without the window being closed.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
         QVERIFY(!p.comm.portOpen());
         QCOMPARE(p.portEvents().size(), std::size_t{2});
