@@ -56,9 +56,13 @@ build_revision() {
     [ -x "$tree/build/bin/tirno" ] && return
     mkdir -p "$tree/src"
     git -C "$repo" archive "$1" | tar -x -C "$tree/src"
-    cmake -S "$tree/src" -B "$tree/build" -DCMAKE_BUILD_TYPE=Release -DTIRNO_TESTS=OFF \
-        -DTIRNO_BENCH=OFF >"$tree/configure.log"
-    cmake --build "$tree/build" --target tirno -j"$JOBS" >"$tree/build.log"
+    if ! cmake -S "$tree/src" -B "$tree/build" -DCMAKE_BUILD_TYPE=Release -DTIRNO_TESTS=OFF \
+        -DTIRNO_BENCH=OFF >"$tree/build.log" 2>&1 ||
+        ! cmake --build "$tree/build" --target tirno -j"$JOBS" >>"$tree/build.log" 2>&1; then
+        tail -n 20 "$tree/build.log" >&2
+        echo "compare.sh: $1 does not build" >&2
+        exit 1
+    fi
 }
 
 echo "== Building A $(git log -1 --format='%h %s' "$rev_a" | cut -c 1-90)"
