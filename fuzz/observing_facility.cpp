@@ -5,7 +5,6 @@ namespace tirno::fuzzing {
 ObservingFacility::ObservingFacility(testing::FakeCommFacility& line, LineListener& listener)
     : line_(line), listener_(listener) {
     connect(&line_, &CommFacility::onComm, this, &CommFacility::onComm);
-    connect(&line_, &CommFacility::frameEnded, this, &CommFacility::frameEnded);
     connect(&line_, &CommFacility::discarded, this, &CommFacility::discarded);
 }
 

@@ -53,10 +53,8 @@ public:
     std::vector<std::uint8_t> input() override;
     CommEvent commEvent() const override { return line_.commEvent(); }
     void setEchoMode(EchoMode mode) override;
-    double characterTimeMs() const override { return line_.characterTimeMs(); }
+    Line& line() override { return line_.line(); }
     bool deviceAvailable() const override { return line_.deviceAvailable(); }
-    bool frameArriving() const override { return line_.frameArriving(); }
-    bool heardSinceRequest() const override { return line_.heardSinceRequest(); }
     QString device() const override { return line_.device(); }
     PortError lastError() const override { return line_.lastError(); }
     QString lastErrorText() const override { return line_.lastErrorText(); }

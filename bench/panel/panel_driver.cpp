@@ -58,7 +58,7 @@ int main(int argc, char* argv[]) {
     const tirno::SystemClock clock;
     tirno::PortDirectory ports;
     ports.map(1, options->device);
-    tirno::PanelAssembly panel(tap, messages, clock, ports, tirno::CommandLine().echo);
+    tirno::PanelAssembly panel(tap, messages, clock, ports, tirno::CommandLine());
     tirno::PanelWindow& window = panel.window();
     if (!options->hidden) {
         panel.show();

@@ -6,7 +6,6 @@ namespace tirno::bench {
 
 StampingCommFacility::StampingCommFacility(CommFacility& inner) : inner_(inner) {
     connect(&inner_, &CommFacility::onComm, this, &CommFacility::onComm);
-    connect(&inner_, &CommFacility::frameEnded, this, &CommFacility::frameEnded);
     connect(&inner_, &CommFacility::discarded, this, &CommFacility::discarded);
 }
 

@@ -30,10 +30,8 @@ public:
     std::vector<std::uint8_t> input() override;
     CommEvent commEvent() const override { return inner_.commEvent(); }
     void setEchoMode(EchoMode mode) override { inner_.setEchoMode(mode); }
-    double characterTimeMs() const override { return inner_.characterTimeMs(); }
+    Line& line() override { return inner_.line(); }
     bool deviceAvailable() const override { return inner_.deviceAvailable(); }
-    bool frameArriving() const override { return inner_.frameArriving(); }
-    bool heardSinceRequest() const override { return inner_.heardSinceRequest(); }
     QString device() const override { return inner_.device(); }
     PortError lastError() const override { return inner_.lastError(); }
     QString lastErrorText() const override { return inner_.lastErrorText(); }

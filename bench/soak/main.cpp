@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     tirno::TrafficTap tap(comm);
     KeptMessages messages;
     const tirno::SystemClock clock;
-    tirno::PanelAssembly panel(tap, messages, clock, ports, tirno::CommandLine().echo);
+    tirno::PanelAssembly panel(tap, messages, clock, ports, tirno::CommandLine());
     tirno::PanelWindow& window = panel.window();
     panel.show();
 

@@ -119,7 +119,7 @@ int main(int argc, char* argv[]) {
 
     tirno::MessageBoxSink messages;
     const tirno::SystemClock clock;
-    tirno::PanelAssembly panel(tap, messages, clock, ports, options.echo);
+    tirno::PanelAssembly panel(tap, messages, clock, ports, options);
     tirno::PanelWindow& window = panel.window();
     tirno::ToolWindows& tools = panel.tools();
     messages.setParent(&window);

@@ -7,16 +7,18 @@
 namespace tirno {
 
 PanelAssembly::PanelAssembly(TrafficTap& tap, MessageSink& messages, const Clock& clock,
-                             const PortDirectory& ports, EchoMode echo)
+                             const PortDirectory& ports, const CommandLine& options)
     : lineWatch_(tap), reports_(tap, QStringLiteral(TIRNO_VERSION)),
-      window_(tap, messages, clock, ports), searchHost_(window_, tap, echo),
+      window_(tap, messages, clock, ports),
+      searchHost_(window_, tap, options.echo, options.responseTimeoutMs),
       tools_(tap, &lineWatch_, &searchHost_) {
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &tap, [&tap] {
         if (tap.portOpen()) {
             tap.setPortOpen(false);
         }
     });
-    window_.session().setEchoMode(echo);
+    window_.session().setEchoMode(options.echo);
+    window_.session().setResponseTimeoutMs(options.responseTimeoutMs);
     window_.session().setTrafficObserver(&tap);
     window_.session().setCommandObserver(&reports_.commandObserver());
     QObject::connect(&lineWatch_, &LineWatch::verdictChanged, &window_,

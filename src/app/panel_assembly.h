@@ -1,5 +1,6 @@
 #pragma once
 
+#include "command_line.h"
 #include "link/traffic/line_watch.h"
 #include "panel/panel_window.h"
 #include "panel_search_host.h"
@@ -21,12 +22,14 @@ class TrafficTap;
 // what is measured is what ships. However the application ends, the port is closed through
 // the tap, so that the trace and the monitor end with its CLOSE line.
 //
-// The tap's optional observers (the traces, the readings log) are the caller's; added before
-// this is built, they hear each event before the line check does.
+// The line's options come from the command line (`options`: the echo mode, the response
+// time-out; the benchmarks pass the defaults). The tap's optional observers (the traces, the
+// readings log) are the caller's; added before this is built, they hear each event before
+// the line check does.
 class PanelAssembly {
 public:
     PanelAssembly(TrafficTap& tap, MessageSink& messages, const Clock& clock,
-                  const PortDirectory& ports, EchoMode echo);
+                  const PortDirectory& ports, const CommandLine& options);
 
     PanelWindow& window() { return window_; }
     ToolWindows& tools() { return tools_; }

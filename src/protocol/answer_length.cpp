@@ -33,6 +33,20 @@ std::optional<std::size_t> lengthTold(std::span<const std::uint8_t> head) {
 
 } // namespace
 
+std::size_t answerLength(std::span<const std::uint8_t> request) {
+    if (request.size() != RequestLength) {
+        return 0;
+    }
+    switch (request[1]) {
+    case ReadHoldingRegisters:
+        return 5 + 2 * (request[4] * 256U + request[5]);
+    case WriteSingleRegister:
+        return RequestLength;
+    default:
+        return 0;
+    }
+}
+
 std::optional<std::size_t> expectedFrameLength(std::span<const std::uint8_t> request,
                                                std::span<const std::uint8_t> head) {
     if (head.size() < 2) {
@@ -65,8 +79,7 @@ std::optional<std::size_t> expectedFrameLength(std::span<const std::uint8_t> req
         if (std::equal(head.begin(), head.begin() + EchoWitnessBytes, request.begin())) {
             return RequestLength;
         }
-        const std::size_t registers = request[4] * 256U + request[5];
-        return 5 + 2 * registers;
+        return answerLength(request);
     }
     default:
         return std::nullopt;

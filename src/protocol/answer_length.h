@@ -16,6 +16,10 @@ namespace tirno {
 
 inline constexpr std::size_t ExceptionReplyLength = 5;
 
+// The length of the answer `request` calls for when the instrument takes it: 5 + 2n bytes for
+// a read of n registers, 8 for a write; 0 for a frame that is no request of ours.
+std::size_t answerLength(std::span<const std::uint8_t> request);
+
 // The length of the frame whose first bytes are `head`, arriving after `request` (empty when
 // it follows none: the frame then tells its own length by its function code, as a reply
 // would). std::nullopt while too few bytes have come to tell, and for a frame whose length

@@ -13,32 +13,32 @@
 namespace tirno {
 namespace {
 
-// A function-3 request and a function-6 request with its 8-byte answer.
+// A function-3 request.
 constexpr std::size_t RequestBytes = 8;
-constexpr std::size_t WriteAnswerBytes = 8;
 
 } // namespace
 
 PanelSession::PanelSession(CommFacility& comm, PollTimer& pollTimer, PanelView& view,
                            MessageSink& messages, const Clock& clock, TimerSource& timers)
     : comm_(comm), pollTimer_(pollTimer), view_(view), messages_(messages), clock_(clock),
-      portFailure_(messages), gate_(timers), writes_(comm, messages, flags_),
+      portFailure_(messages), writes_(comm, messages, flags_),
       watch_(
           comm, timers, [this] { reopenedByWatch(); },
-          [this] { messages_.showMessage(reopenFailedMessage(comm_)); }),
-      timers_(timers), lineTimer_(timers.makeTimer([this] { lineMayBeFree(); })) {
+          [this] { messages_.showMessage(reopenFailedMessage(comm_)); }) {
+    Line& line = comm_.line();
     onComm_ = QObject::connect(&comm_, &CommFacility::onComm, [this] { receive(); });
-    frameEnded_ = QObject::connect(&comm_, &CommFacility::frameEnded,
+    frameEnded_ = QObject::connect(&line, &Line::frameEnded,
                                    [this](const ReceivedFrame& frame) { frameEnded(frame); });
-    // A write's answer may still be found among the bytes emptied before the next write.
-    discarded_ = QObject::connect(&comm_, &CommFacility::discarded,
-                                  [this](const ReceivedFrame& frame) { writes_.answered(frame); });
+    lineFree_ = QObject::connect(&line, &Line::free, [this] { lineFree(); });
+    turnaround_ = QObject::connect(&line, &Line::turnaroundLearned,
+                                   [this](int ms) { noteTurnaround(ms); });
 }
 
 PanelSession::~PanelSession() {
     QObject::disconnect(onComm_);
     QObject::disconnect(frameEnded_);
-    QObject::disconnect(discarded_);
+    QObject::disconnect(lineFree_);
+    QObject::disconnect(turnaround_);
 }
 
 void PanelSession::startUp(const LinkConfiguration& defaults) {
@@ -59,10 +59,7 @@ void PanelSession::begin(const LinkConfiguration& link, const QString& addressTe
     }
     if (const auto address = toFrameByte(addressText.toStdString())) {
         const RequestFrame poll = buildPollRequest(*address);
-        if (comm_.output(poll)) {
-            request(poll, PollReplyLength);
-            lastRequestWasPoll_ = true;
-        }
+        lastRequestWasPoll_ = comm_.output(poll);
     }
     pollTimer_.isActive() ? pollTimer_.stop() : pollTimer_.start();
 }
@@ -79,7 +76,6 @@ void PanelSession::toggleOpen() {
     const bool cutShort = writes_.sending();
     writes_.abandon();
     heldPoll_.reset();
-    lineTimer_->stop();
     comm_.setPortOpen(false);
     if (cutShort) {
         pollTimer_.start();
@@ -132,74 +128,19 @@ void PanelSession::receive() {
     }
 }
 
-// The frame answering the last request has ended: a poll's line is free at once; a write's
-// when its line time is up as well, so that writes keep their pacing and a write's own echo
-// on a line not yet known to echo cannot free it early. A frame that followed another
-// request, or none (a late answer, noise), answers nothing of this one. A request of our own
-// come back is not the answer; the answer follows it.
+// A write's answer, or its refusal, ends the write; the line says when the next request may
+// go.
 void PanelSession::frameEnded(const ReceivedFrame& frame) {
-    lastFrameEndedMs_ = timers_.nowMs();
-    if (answersTheLastRequest(frame)) {
-        answerEnded_ = true;
-        if (lastRequestWasPoll_) {
-            gate_.release();
-        }
+    if (endsTheTurn(frame.role) && !lastRequestWasPoll_) {
         writes_.answered(frame);
     }
-    // Whatever the frame was, the line may have been waiting only for it to end.
-    lineMayBeFree();
-}
-
-int PanelSession::answerMayStillComeMs() const {
-    if (answerEnded_ || !comm_.heardSinceRequest()) {
-        return 0;
-    }
-    const qint64 quietUntil =
-        lastFrameEndedMs_ + ReceiveBuffer::quietExpectingMoreMs(comm_.characterTimeMs());
-    return static_cast<int>(std::max<qint64>(0, quietUntil - timers_.nowMs()));
-}
-
-// A frame that followed the last request answers it, unless it is that request come back or
-// carries the other function the panel uses, plain or as an exception (a write's answer or
-// refusal after a poll, a reply or a failed read after a write): a late answer to the
-// request before.
-bool PanelSession::answersTheLastRequest(const ReceivedFrame& frame) const {
-    if (!std::ranges::equal(frame.verdict.request, lastRequest_) ||
-        frame.verdict.kind == FrameKind::OwnRequest) {
-        return false;
-    }
-    if (frame.verdict.kind == FrameKind::Tail || frame.bytes.size() < 2 ||
-        lastRequest_.size() < 2) {
-        return true;
-    }
-    const std::uint8_t function = frame.bytes[1] & static_cast<std::uint8_t>(~ExceptionFlag);
-    const bool ours = function == ReadHoldingRegisters || function == WriteSingleRegister;
-    return !ours || function == lastRequest_[1];
 }
 
 // The one place that decides what goes on the line next, once it is free: the writes of a
-// command first, then a poll held back for the line. An answer still arriving keeps it busy
-// until its frame ends; an answer that has not begun by the end of the line's busy time is
-// not coming.
-void PanelSession::lineMayBeFree() {
-    while (comm_.portOpen()) {
-        if (const int waitMs = gate_.waitMs(); waitMs > 0) {
-            lineTimer_->start(waitMs);
-            return;
-        }
-        if (comm_.frameArriving()) {
-            return;
-        }
-        if (!comm_.heardSinceRequest() && gate_.extendForLatency(ReceiveBuffer::AdapterGapMs)) {
-            lineTimer_->start(gate_.waitMs());
-            return;
-        }
-        // Bytes came, but none that answer the request: its answer may still be on its way
-        // behind them until the line has been quiet as long as a reply short of its end may be.
-        if (const int quietLeft = answerMayStillComeMs(); quietLeft > 0) {
-            lineTimer_->start(quietLeft);
-            return;
-        }
+// command first, then a poll held back for the line.
+void PanelSession::lineFree() {
+    while (comm_.portOpen() && comm_.line().mayTalk()) {
+        // The line is free: an answer the last write still awaited is not coming.
         if (!writes_.sending()) {
             writes_.noAnswer();
         }
@@ -266,7 +207,7 @@ void PanelSession::command(CommandButton button, const WriteList& writes, Refres
     pollTimer_.stop();
     heldPoll_.reset();
     if (idle) {
-        lineMayBeFree();
+        lineFree();
     }
 }
 
@@ -284,19 +225,7 @@ void PanelSession::sendWrite() {
         portFailed(partialCommandMessage(comm_.device(), comm_.lastErrorText()));
         return;
     }
-    request(writes_.lastSent(), WriteAnswerBytes);
     lastRequestWasPoll_ = false;
-}
-
-// The line is busy with a request and its answer; the timer sees to what waits for it and
-// to the answer that may never come.
-void PanelSession::request(const RequestFrame& frame, std::size_t answerBytes) {
-    lastRequest_.assign(frame.begin(), frame.end());
-    answerEnded_ = false;
-    gate_.occupy(frame.size(), answerBytes, comm_.characterTimeMs());
-    if (const int waitMs = gate_.waitMs(); waitMs > 0) {
-        lineTimer_->start(waitMs);
-    }
 }
 
 bool PanelSession::reportEndedCommands() {
@@ -325,6 +254,7 @@ void PanelSession::configure(const LinkConfiguration& link) {
     comm_.setInBufferSize(InBufferBytes);
     comm_.setOutBufferSize(OutBufferBytes);
     comm_.setEchoMode(echoMode_);
+    comm_.line().setResponseTimeoutMs(responseTimeoutMs_);
 }
 
 // Opens with the configuration held; a failure is told once and changes nothing else. While
@@ -345,7 +275,6 @@ bool PanelSession::open() {
 void PanelSession::opened() {
     portFailure_.portOpened();
     lastRequestWasPoll_ = false;
-    lastRequest_.clear();
     watch_.stop();
     if (std::exchange(lost_, false)) {
         view_.showPortBack();
@@ -359,9 +288,9 @@ void PanelSession::poll(const QString& addressText) {
     if (writes_.sending()) {
         return;
     }
-    if (!lineBusy()) {
-        // A poll still held (its line timer due at this very tick) is this one's: one tick,
-        // one poll.
+    if (comm_.line().mayTalk()) {
+        // A poll still held (its line due at this very tick) is this one's: one tick, one
+        // poll.
         heldPoll_.reset();
         sendPoll(addressText);
         return;
@@ -370,32 +299,39 @@ void PanelSession::poll(const QString& addressText) {
         notePollHeld();
     }
     heldPoll_ = addressText;
-    lineMayBeFree();
 }
 
-// The last request's answer may still be on the line: its line time is not up, a frame is
-// still arriving, or bytes came that answer nothing and the answer may still follow them.
-bool PanelSession::lineBusy() const {
-    return gate_.waitMs() > 0 || comm_.frameArriving() || answerMayStillComeMs() > 0;
-}
-
+// Why the line is not free for a tick's poll, in the trace's words.
 void PanelSession::notePollHeld() {
-    const int waitMs = gate_.waitMs();
-    if (waitMs > 0) {
-        const int cycleMs =
-            LineGate::cycleMs(RequestBytes, PollReplyLength, comm_.characterTimeMs());
-        note(TrafficKind::PollDelayed,
-             QStringLiteral("poll held %1 ms: one poll and its reply take %2 ms on this line")
-                 .arg(waitMs)
-                 .arg(cycleMs));
-    } else if (comm_.frameArriving()) {
+    const Line& line = comm_.line();
+    const int exchangeMs = line.times().exchangeMs(RequestBytes, PollReplyLength);
+    switch (line.state()) {
+    case Line::State::Receiving:
         note(TrafficKind::PollDelayed,
              QStringLiteral("poll held until the reply still arriving has ended"));
-    } else {
+        break;
+    case Line::State::AnswerMayFollow:
         note(TrafficKind::PollDelayed,
              QStringLiteral("poll held %1 ms: bytes came back that answer nothing, and the "
                             "reply may still follow them")
-                 .arg(answerMayStillComeMs()));
+                 .arg(line.msLeft()));
+        break;
+    default:
+        note(TrafficKind::PollDelayed,
+             QStringLiteral("poll held %1 ms: one poll and its reply take %2 ms on this line")
+                 .arg(line.msLeft())
+                 .arg(exchangeMs));
+        break;
+    }
+}
+
+// The instrument's turnaround, told once it is known and whenever it grows or shrinks: the
+// line check calls an instrument late from it, and polls wait for it.
+void PanelSession::noteTurnaround(int ms) {
+    if (traffic_ != nullptr) {
+        traffic_->observe({TrafficKind::Turnaround, QDateTime(), {}, {},
+                           QStringLiteral("the instrument answers %1 ms after a request").arg(ms),
+                           {}, ms});
     }
 }
 
@@ -407,7 +343,7 @@ bool PanelSession::sendPoll(const QString& addressText) {
     if (!address) {
         return false;
     }
-    if (lastRequestWasPoll_ && !comm_.heardSinceRequest()) {
+    if (lastRequestWasPoll_ && !comm_.line().heardSinceRequest()) {
         note(TrafficKind::NoReply, QStringLiteral("to the last poll: nothing came back"));
     }
     view_.showLamp(Lamp::Sent);
@@ -416,7 +352,6 @@ bool PanelSession::sendPoll(const QString& addressText) {
         portFailed(portLostMessage(comm_.device()));
         return false;
     }
-    request(poll, PollReplyLength);
     lastRequestWasPoll_ = true;
     ++counters_.OutCount;
     view_.showOutCount(counters_.OutCount);
@@ -459,7 +394,6 @@ void PanelSession::portFailed(const QString& message) {
         writes_.abandon();
         pollTimer_.stop();
         heldPoll_.reset();
-        lineTimer_->stop();
         view_.showLamp(Lamp::Idle);
         view_.showPortLost(comm_.device());
         watch_.start();
@@ -477,13 +411,13 @@ void PanelSession::reopenedByWatch() {
 
 void PanelSession::note(TrafficKind kind, const QString& text) {
     if (traffic_ != nullptr) {
-        traffic_->observe({kind, QDateTime(), {}, {}, text, {}});
+        traffic_->observe({kind, QDateTime(), {}, {}, text, {}, 0});
     }
 }
 
 void PanelSession::noteInput(const std::vector<std::uint8_t>& input, const InputVerdict& verdict) {
     if (traffic_ != nullptr) {
-        traffic_->observe({TrafficKind::Received, QDateTime(), input, verdict, {}, {}});
+        traffic_->observe({TrafficKind::Received, QDateTime(), input, verdict, {}, {}, 0});
     }
 }
 

@@ -11,8 +11,8 @@
 
 #include "clock.h"
 #include "command_record.h"
-#include "line_gate.h"
 #include "link/line/comm_facility.h"
+#include "link/line/line.h"
 #include "link/line/timer_source.h"
 #include "link/traffic/traffic_event.h"
 #include "link_configuration.h"
@@ -59,6 +59,8 @@ public:
         echoMode_ = mode;
         comm_.setEchoMode(mode);
     }
+    // The response time-out: the longest the instrument may take to begin its answer.
+    void setResponseTimeoutMs(int ms) { responseTimeoutMs_ = ms; }
     // Where the session's notes on the line go (the frame trace, the traffic monitor): each
     // input taken with the verdict on it, and the panel's own notes.
     void setTrafficObserver(TrafficObserver* observer) { traffic_ = observer; }
@@ -98,17 +100,14 @@ private:
     // The facility's OnComm event.
     void receive();
     void frameEnded(const ReceivedFrame& frame);
-    bool answersTheLastRequest(const ReceivedFrame& frame) const;
-    int answerMayStillComeMs() const;
-    bool lineBusy() const;
+    void lineFree();
     void notePollHeld();
-    void lineMayBeFree();
+    void noteTurnaround(int ms);
     void configure(const LinkConfiguration& link);
     bool open();
     void opened();
     void poll(const QString& addressText);
     bool sendPoll(const QString& addressText);
-    void request(const RequestFrame& frame, std::size_t answerBytes);
     void sendWrite();
     void command(CommandButton button, const WriteList& writes, RefreshFlag flag,
                  const QString& addressText);
@@ -131,20 +130,13 @@ private:
     PollCounters counters_;
     RefreshFlags flags_;
     PortFailureNotice portFailure_;
-    LineGate gate_;
     WriteTransaction writes_;
     PortWatch watch_;
-    TimerSource& timers_;
-    // Fires when the line's busy time is up, for what waits for it.
-    std::unique_ptr<OneShotTimer> lineTimer_;
-    // A frame answering the last request has ended; when the last frame of any kind ended.
-    bool answerEnded_ = false;
-    qint64 lastFrameEndedMs_ = 0;
+    int responseTimeoutMs_ = LineTimes::DefaultResponseTimeoutMs;
     // A tick's poll held back while the previous answer could still be on the line, with
     // the Address text of its tick.
     std::optional<QString> heldPoll_;
-    // The last request sent, whose answer the next frame is; and whether it was a poll.
-    std::vector<std::uint8_t> lastRequest_;
+    // The last request sent was a poll.
     bool lastRequestWasPoll_ = false;
     // The port was lost and has not been opened since.
     bool lost_ = false;
@@ -152,7 +144,8 @@ private:
     bool pollingWhenLost_ = false;
     QMetaObject::Connection onComm_;
     QMetaObject::Connection frameEnded_;
-    QMetaObject::Connection discarded_;
+    QMetaObject::Connection lineFree_;
+    QMetaObject::Connection turnaround_;
 };
 
 } // namespace tirno

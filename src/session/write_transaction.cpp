@@ -68,9 +68,8 @@ WriteTransaction::SendOutcome WriteTransaction::sendNext() {
         return SendOutcome::PortRefused;
     }
     pending_.pop_front();
-    lastSent_ = write.frame;
     write.command->writes[write.index].answer = WriteAnswer::NoAnswer;
-    awaiting_ = std::make_unique<Awaiting>(Awaiting{write.command, write.index, write.frame});
+    awaiting_ = std::make_unique<Awaiting>(Awaiting{write.command, write.index});
     if (write.index + 1 < write.command->writes.size()) {
         return SendOutcome::Sent;
     }
@@ -78,20 +77,16 @@ WriteTransaction::SendOutcome WriteTransaction::sendNext() {
     return SendOutcome::CommandSent;
 }
 
-// A function-6 answer echoes the request; an exception reply carries the request's address
-// and its function with the top bit set. Anything else that followed the write (a poll reply,
-// a tail, noise) is no answer to it.
+// The write's answer echoes it; anything else in its place (a spoilt answer) is no answer to
+// it, and a refusal says why.
 void WriteTransaction::answered(const ReceivedFrame& frame) {
-    if (!awaiting_ || !std::ranges::equal(frame.verdict.request, awaiting_->frame)) {
+    if (!awaiting_) {
         return;
     }
-    const RequestFrame& write = awaiting_->frame;
-    const bool refusal = frame.verdict.kind == FrameKind::Exception && frame.bytes.size() > 1 &&
-                         frame.bytes[0] == write[0] && frame.bytes[1] == (write[1] | ExceptionFlag);
-    if (frame.verdict.kind == FrameKind::WriteAnswer) {
-        conclude(WriteAnswer::Accepted, 0);
-    } else if (refusal) {
+    if (frame.role == FrameRole::Refusal) {
         conclude(WriteAnswer::Refused, frame.verdict.exceptionCode);
+    } else if (frame.verdict.kind == FrameKind::WriteAnswer) {
+        conclude(WriteAnswer::Accepted, 0);
     } else {
         conclude(WriteAnswer::NoAnswer, 0);
     }

@@ -22,8 +22,8 @@ namespace tirno {
 //
 // The instrument's answers are not read as inputs: they stay in the receive buffer, and the
 // first poll reply behind them is lost, as the instrument's protocol has it. But each write's
-// answer is looked at as it ends on the line (the frame that follows the write), so that a
-// refused write is told to the technician and every command is kept with its answers.
+// answer is looked at as it ends on the line, so that a refused write is told to the
+// technician and every command is kept with its answers.
 class WriteTransaction {
 public:
     WriteTransaction(CommFacility& comm, MessageSink& messages, RefreshFlags& flags);
@@ -45,13 +45,9 @@ public:
     // Empties the receive buffer and hands the next write to the port.
     SendOutcome sendNext();
 
-    // A frame that followed the last write sent on the line (ended there, or found among the
-    // bytes emptied before the next write): its answer when it is the write's echo or an
-    // exception reply from its address to its function; a frame that followed another
-    // request is ignored.
+    // The frame that answered the last write sent (its role an answer or a refusal, as the
+    // line decided).
     void answered(const ReceivedFrame& frame);
-    // The last write handed to the port.
-    const RequestFrame& lastSent() const { return lastSent_; }
     // The last write's line time passed, or another request goes out: no answer came.
     void noAnswer();
     bool awaitingAnswer() const { return awaiting_ != nullptr; }
@@ -70,7 +66,6 @@ private:
     struct Awaiting {
         std::shared_ptr<CommandRecord> command;
         std::size_t index;
-        RequestFrame frame;
     };
 
     void refuse(const QString& field, int lowest, int highest);
@@ -82,7 +77,6 @@ private:
     RefreshFlags& flags_;
     std::deque<PendingWrite> pending_;
     std::unique_ptr<Awaiting> awaiting_;
-    RequestFrame lastSent_{};
     std::vector<CommandRecord> ended_;
 };
 

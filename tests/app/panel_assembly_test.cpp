@@ -23,7 +23,7 @@ struct AssembledPanel {
     RecordingMessageSink messages;
     FixedClock clock;
     PortDirectory ports;
-    PanelAssembly panel{tap, messages, clock, ports, EchoMode::Auto};
+    PanelAssembly panel{tap, messages, clock, ports, CommandLine()};
 
     AssembledPanel() { panel.window().controls().Text17->setText(QStringLiteral("1")); }
 

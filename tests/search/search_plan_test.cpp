@@ -77,9 +77,7 @@ TEST(SearchAddresses, Are255ThenOneTo247NeverTheBroadcastOrTheReserved) {
 
 struct TimingCase {
     const char* settings;
-    double firstByteMs; // 8 request characters, 20 ms turnaround, 16 ms adapter latency
-    double replyMs;     // then 109 characters: the 105 of a reply and some slack
-    double gapMs;       // 3.5 characters, at least 2 ms
+    int firstByteMs;
 };
 
 std::ostream& operator<<(std::ostream& out, const TimingCase& c) {
@@ -88,36 +86,30 @@ std::ostream& operator<<(std::ostream& out, const TimingCase& c) {
 
 class SearchTiming : public ::testing::TestWithParam<TimingCase> {};
 
-TEST_P(SearchTiming, WaitsForTheLineNotForAFixedTime) {
+TEST_P(SearchTiming, WaitsForTheFirstByteNotForAWholeReply) {
     const TimingCase& c = GetParam();
     const LineSettings settings = *parseLineSettings(QString::fromLatin1(c.settings));
-    EXPECT_NEAR(firstByteDueMs(settings), c.firstByteMs, 0.01);
-    EXPECT_NEAR(replyDueMs(settings), c.replyMs, 0.01);
-    EXPECT_NEAR(interFrameGapMs(settings), c.gapMs, 0.01);
-    // The timer counts whole milliseconds.
-    EXPECT_NEAR(silentSettingMs(settings), 248 * std::ceil(c.firstByteMs), 0.1);
+    EXPECT_EQ(firstByteDueMs(settings), c.firstByteMs);
+    EXPECT_EQ(silentSettingMs(settings), 248 * c.firstByteMs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, SearchTiming,
-    ::testing::Values(
-        TimingCase{"9600,N,8,1", 8 * 10 / 9.6 + 36, 117 * 10 / 9.6 + 36, 3.5 * 10 / 9.6},
-        TimingCase{"9600,E,8,1", 8 * 11 / 9.6 + 36, 117 * 11 / 9.6 + 36, 3.5 * 11 / 9.6},
-        TimingCase{"2400,N,8,2", 8 * 11 / 2.4 + 36, 117 * 11 / 2.4 + 36, 3.5 * 11 / 2.4},
-        TimingCase{"115200,N,8,1", 8 * 10 / 115.2 + 36, 117 * 10 / 115.2 + 36, 2}),
-    [](const auto& info) {
-        std::string name = info.param.settings;
-        std::replace(name.begin(), name.end(), ',', '_');
-        return name;
-    });
+// The request's 8 characters in whole ms, a fast instrument's 20 ms and an adapter's 20 ms.
+INSTANTIATE_TEST_SUITE_P(Lines, SearchTiming,
+                         ::testing::Values(TimingCase{"9600,N,8,1", 9 + 40},
+                                           TimingCase{"9600,E,8,1", 10 + 40},
+                                           TimingCase{"2400,N,8,2", 37 + 40},
+                                           TimingCase{"115200,N,8,1", 1 + 40}),
+                         [](const auto& info) {
+                             std::string name = info.param.settings;
+                             std::replace(name.begin(), name.end(), ',', '_');
+                             return name;
+                         });
 
-// The waits behind the README's worst cases for a search from the panel's settings: 4 min 3 s
-// where nothing (or only the instrument) answers, 16 min 33 s where bytes come back at every
-// address.
+// The wait behind the README's worst case for a search from the panel's settings where
+// nothing (or only the instrument) answers: 4 min 24 s.
 TEST(SearchTiming, TheWholePlanFromTheStartUpSettings) {
     const auto plan = searchPlan(parseLineSettings(QStringLiteral("9600,N,8,1")));
-    EXPECT_NEAR(silentPlanMs(plan) / 1000, 243.3, 0.1);
-    EXPECT_NEAR(noisyPlanMs(plan) / 1000, 993.2, 0.1);
+    EXPECT_EQ(silentPlanMs(plan), 264120);
 }
 
 } // namespace

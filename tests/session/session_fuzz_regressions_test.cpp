@@ -109,7 +109,7 @@ private slots:
         QVERIFY(s.comm.outputs() == QStringList{PollAt255}); // Begain's; the tick's is held
         s.deliver(QString(fixtures::ReadFailedAt255) + ' ' + fixtures::ReadFailedAt255);
         QCOMPARE(s.comm.outputs(), QStringList({PollAt255, PollAt255}));
-        s.timers.advance(ReceiveBuffer::AdapterGapMs + 5);
+        s.timers.advance(25); // an adapter's latency (20 ms) and a little
         s.session.tick(QStringLiteral("10"), QStringLiteral("255"));
         QCOMPARE(s.comm.outputs().size(), 2);
     }
@@ -144,7 +144,8 @@ private slots:
         s.session.tick(QStringLiteral("10"), QStringLiteral("255"));
         QVERIFY(s.comm.outputs() == QStringList{PollAt255}); // Begain's; the tick's is held
         s.deliver(fixtures::WriteRefusedAt255);
-        const int lineTimeMs = LineGate::cycleMs(8, PollReplyLength, characterMs);
+        // A poll and its reply at 9600: 120 characters with the silences, 125 ms, and 5 more.
+        const int lineTimeMs = 130;
         s.timers.advance(lineTimeMs - 1);
         QCOMPARE(s.comm.outputs().size(), 1);
         s.timers.advance(1);
@@ -162,29 +163,31 @@ private slots:
         s.session.tuningReset(QStringLiteral("255"));
         QCOMPARE(s.comm.outputs().last(), ClearAt255);
         s.deliver(ClearAt255 + ' ' + fixtures::ReadFailedAt255);
-        s.timers.advance(LineGate::cycleMs(8, 8, 1.0)); // a write's line time, as writes pace
+        s.timers.advance(28); // a write's line time (23 characters and 5 ms), as writes pace
         QCOMPARE(s.comm.outputs().last(), ResetAt255);
         s.deliver(ResetAt255);
-        s.timers.advance(LineGate::cycleMs(8, 8, 1.0)); // the command ends with its line time
+        s.timers.advance(28); // the command ends with its line time
         QCOMPARE(commands.records.size(), std::size_t{2});
         QCOMPARE(commands.records[1].button, CommandButton::TuningReset);
         QCOMPARE(commands.records[1].writes[0].answer, WriteAnswer::Accepted);
         QVERIFY2(s.messages.messages.isEmpty(), qPrintable(s.messages.messages.join('|')));
     }
 
-    // Timer1's tick and the end of the line's busy time fall on one millisecond, the tick
-    // first: it sends its own poll, and the poll an earlier tick held is no longer due. Kept,
-    // it went out as soon as the reply had come: two polls for one tick.
+    // Timer1's tick and the end of the line's busy time fall on one millisecond: one poll
+    // goes out then, for the ticks that waited; the tick's own is held for the line, and goes
+    // out once the reply has come, alone. Two polls for one tick were sent before.
     void aTickThatFindsTheLineFreeTakesTheHeldPollsPlace() {
         TickingSession s(10.0 / 115.2); // one poll and its reply: 16 ms, and 20 ms unanswered
         s.delay = QStringLiteral("3");
         s.timers.advance(1036);
-        QCOMPARE(s.polls().size(), 3); // Begain's, the tick at 1000 ms and the one at 1036 ms
+        QCOMPARE(s.polls().size(), 3); // Begain's, the tick at 1000 ms and one at 1036 ms
         QCOMPARE(s.session.counters().OutCount, 2);
         s.comm.deliver(bytesOfHex(fixtures::ReplyA));
         QCOMPARE(s.session.counters().InCount, 1);
-        QCOMPARE(s.polls().size(), 3);
-        QCOMPARE(s.session.counters().OutCount, 2);
+        QCOMPARE(s.polls().size(), 4);
+        QCOMPARE(s.session.counters().OutCount, 3);
+        s.comm.deliver(bytesOfHex(fixtures::ReplyA));
+        QCOMPARE(s.polls().size(), 4);
     }
 
     // A command ends unanswered while the line is being decided, and its refused write is

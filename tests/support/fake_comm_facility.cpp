@@ -1,23 +1,24 @@
 #include "fake_comm_facility.h"
 
+#include "link/line/character_time.h"
 #include "protocol/hex_text.h"
 
 namespace tirno::testing {
 
 FakeCommFacility::FakeCommFacility()
     : ownTimers_(std::make_unique<QtTimerSource>()),
-      buffer_(
-          *ownTimers_, [this] { announce(buffer_.takeEndedByTime()); },
+      line_(
+          *ownTimers_, [this](std::vector<ReceivedFrame> ended) { announce(ended); },
           [this](const ReceivedFrame& frame) { emit discarded(frame); }) {}
 
 FakeCommFacility::FakeCommFacility(TimerSource& timers)
-    : buffer_(
-          timers, [this] { announce(buffer_.takeEndedByTime()); },
+    : line_(
+          timers, [this](std::vector<ReceivedFrame> ended) { announce(ended); },
           [this](const ReceivedFrame& frame) { emit discarded(frame); }) {}
 
+// No line time unless a test gives one.
 void FakeCommFacility::setCharacterTime(double ms) {
-    characterMs = ms;
-    buffer_.setCharacterTimeMs(ms);
+    line_.setCharacterTimeMs(ms);
 }
 
 void FakeCommFacility::setCommPort(const QString& device) {
@@ -25,6 +26,10 @@ void FakeCommFacility::setCommPort(const QString& device) {
     log << "CommPort=" + device;
 }
 void FakeCommFacility::setSettings(const QString& settings) {
+    settings_ = settings;
+    if (lineTimeFromSettings) {
+        line_.setCharacterTimeMs(characterTimeMs(settings));
+    }
     log << "Settings=" + settings;
 }
 void FakeCommFacility::setInputMode(InputMode mode) {
@@ -35,7 +40,7 @@ void FakeCommFacility::setInputLen(int bytes) {
     log << QStringLiteral("InputLen=%1").arg(bytes);
 }
 void FakeCommFacility::setInBufferSize(int bytes) {
-    buffer_.setCapacity(static_cast<std::size_t>(bytes));
+    line_.setCapacity(static_cast<std::size_t>(bytes));
     log << QStringLiteral("InBufferSize=%1").arg(bytes);
 }
 void FakeCommFacility::setOutBufferSize(int bytes) {
@@ -43,7 +48,7 @@ void FakeCommFacility::setOutBufferSize(int bytes) {
 }
 void FakeCommFacility::setInBufferCount(int count) {
     if (count == 0) {
-        buffer_.discard();
+        line_.discard();
     }
     log << QStringLiteral("InBufferCount=%1").arg(count);
 }
@@ -66,12 +71,17 @@ void FakeCommFacility::setPortOpen(bool open) {
         std::tie(error_, errorText_) = *openRefusal_;
         return;
     }
+    if (open && refusedSettings.contains(settings_)) {
+        error_ = PortError::SettingsRefused;
+        errorText_ = QStringLiteral("Unsupported line settings");
+        return;
+    }
     error_ = PortError::None;
     if (open_ && !open) {
-        buffer_.discard();
-    }
-    if (open != open_) {
-        buffer_.reset();
+        line_.discard();
+        line_.closed();
+    } else if (open && !open_) {
+        line_.opened();
     }
     open_ = open;
 }
@@ -83,14 +93,14 @@ bool FakeCommFacility::output(std::span<const std::uint8_t> bytes) {
     if (outputsBeforeFailure_ && (*outputsBeforeFailure_)-- == 0) {
         outputsBeforeFailure_.reset();
         open_ = false;
-        buffer_.reset();
+        line_.closed();
         error_ = PortError::Other;
         errorText_ = QStringLiteral("Input/output error");
         log << "Output failed";
         return false;
     }
     log << "Output=" + hexOf(bytes);
-    buffer_.requestSent(bytes);
+    line_.sent(bytes);
     if (onOutput) {
         onOutput(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     }
@@ -98,7 +108,7 @@ bool FakeCommFacility::output(std::span<const std::uint8_t> bytes) {
 }
 
 std::vector<std::uint8_t> FakeCommFacility::input() {
-    auto taken = buffer_.take(static_cast<std::size_t>(inputLen_));
+    auto taken = line_.take(static_cast<std::size_t>(inputLen_));
     log << "Input=" + hexOf(taken);
     return taken;
 }
@@ -107,24 +117,22 @@ void FakeCommFacility::deliver(const std::vector<std::uint8_t>& bytes) {
     if (!open_) {
         return;
     }
-    announce(buffer_.append(bytes).ended);
+    announce(line_.arrived(bytes).ended);
 }
 
 void FakeCommFacility::announce(const std::vector<ReceivedFrame>& ended) {
-    if (buffer_.receiveDue(ended, threshold_)) {
+    if (receiveDue(ended, line_.waiting(), threshold_)) {
         raise(CommEvent::Receive);
     }
-    for (const ReceivedFrame& frame : ended) {
-        emit frameEnded(frame);
-    }
+    line_.announce(ended);
 }
 
 void FakeCommFacility::raise(CommEvent event) {
     event_ = event;
     if (event == CommEvent::PortLost) {
         open_ = false;
-        buffer_.discard();
-        buffer_.reset();
+        line_.discard();
+        line_.closed();
     }
     emit onComm();
     event_ = CommEvent::None;

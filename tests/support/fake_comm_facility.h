@@ -2,11 +2,12 @@
 
 // A serial facility for tests: it records every operation in order and lets the test deliver
 // received bytes, in pieces as an adapter hands them over, and events. It frames what
-// arrives with the same ReceiveBuffer as the real facility, so Receive is raised exactly
-// when the real facility would: once a frame has ended with at least RThreshold bytes
-// waiting; a frame that ends by silence ends when its timer fires.
+// arrives with the same Line as the real facility, so Receive is raised exactly when the
+// real facility would (once a frame has ended with at least RThreshold bytes waiting; a frame
+// that ends by silence ends when its timer fires) and the line is free exactly when it would.
 
 #include "link/line/comm_facility.h"
+#include "link/line/line.h"
 #include "link/line/qt_timer_source.h"
 
 #include <QStringList>
@@ -39,10 +40,8 @@ public:
     std::vector<std::uint8_t> input() override;
     CommEvent commEvent() const override { return event_; }
     void setEchoMode(EchoMode mode) override { echoMode = mode; }
-    double characterTimeMs() const override { return characterMs; }
+    Line& line() override { return line_; }
     bool deviceAvailable() const override { return present; }
-    bool frameArriving() const override { return buffer_.frameArriving(); }
-    bool heardSinceRequest() const override { return buffer_.heardSinceRequest(); }
     QString device() const override { return device_; }
     PortError lastError() const override { return error_; }
     QString lastErrorText() const override { return errorText_; }
@@ -51,7 +50,7 @@ public:
     // One arrival from the line (a piece of a frame, a frame, or several).
     void deliver(const std::vector<std::uint8_t>& bytes);
     // The bytes waiting in the receive buffer.
-    std::vector<std::uint8_t> waiting() const { return buffer_.waitingBytes(); }
+    std::vector<std::uint8_t> waiting() const { return line_.waitingBytes(); }
     // Sets the line time of one character, as Settings would on a real line.
     void setCharacterTime(double ms);
     void raise(CommEvent event);
@@ -71,20 +70,24 @@ public:
     std::function<void(const std::vector<std::uint8_t>&)> onOutput;
     // Whether the device is there, as deviceAvailable() reports it.
     bool present = true;
+    // Settings take their line time as a real port's do (else only setCharacterTime gives
+    // one), and these are refused at the open as a port refuses what it cannot do.
+    bool lineTimeFromSettings = false;
+    QStringList refusedSettings;
+    const QString& settings() const { return settings_; }
     EchoMode echoMode = EchoMode::Off;
-    // No line time unless a test gives one.
-    double characterMs = 0;
 
 private:
     void announce(const std::vector<ReceivedFrame>& ended);
 
     std::unique_ptr<QtTimerSource> ownTimers_;
-    ReceiveBuffer buffer_;
+    Line line_;
     bool open_ = false;
     int inputLen_ = 0;
     int threshold_ = 0;
     CommEvent event_ = CommEvent::None;
     QString device_;
+    QString settings_;
     PortError error_ = PortError::None;
     QString errorText_;
     std::optional<std::pair<PortError, QString>> nextOpenFailure_;

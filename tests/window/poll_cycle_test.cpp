@@ -159,7 +159,7 @@ private slots:
             f.window.timer1Timer();
             f.comm.deliver(bytesOfHex(c.input));
             // What follows a short frame follows no request: its end is found by silence.
-            QTRY_VERIFY2(f.comm.waiting().empty() && !f.comm.frameArriving(), c.name);
+            QTRY_VERIFY2(f.comm.waiting().empty() && f.comm.line().mayTalk(), c.name);
             QCOMPARE(f.window.counters().InCount, 0);
             QCOMPARE(f.c.Text36->text(), "0");
             QCOMPARE(f.c.Shape4->fill(), LampRed);

@@ -9,8 +9,8 @@
 // Every call returns at once and never waits for the line. Events arrive through the
 // onComm signal on the thread that owns the facility (the UI thread).
 
-#include "echo_canceller.h"
-#include "receive_buffer.h"
+#include "echo_mode.h"
+#include "received_frame.h"
 
 #include <QObject>
 #include <QString>
@@ -19,6 +19,8 @@
 #include <vector>
 
 namespace tirno {
+
+class Line;
 
 // The kind of event being reported, as commEvent() gives it while onComm is handled.
 enum class CommEvent {
@@ -85,9 +87,9 @@ public:
     // bytes and taken out before it reaches the receive buffer, reported through
     // echoDropped. What Auto found holds until the port closes. Off at start.
     virtual void setEchoMode(EchoMode mode) = 0;
-    // The time one character takes on the line at the settings held (start, data, parity and
-    // stop bits at the baud rate), in ms; 0 for a link that has no line time.
-    virtual double characterTimeMs() const = 0;
+    // The line beneath the facility: its state (whether a request may go now), the frames
+    // that end on it and the times it waits, at the settings held.
+    virtual Line& line() = 0;
 
     // Whether the configured device is present now (a pulled USB adapter's node is gone).
     virtual bool deviceAvailable() const = 0;
@@ -97,18 +99,11 @@ public:
     // The system's own words for the last failure ("No such file or directory", ...).
     virtual QString lastErrorText() const = 0;
 
-    // A frame has begun to arrive and has not yet ended: the line is still busy with it.
-    virtual bool frameArriving() const = 0;
-    // Some byte has arrived since the last frame went out.
-    virtual bool heardSinceRequest() const = 0;
-
 signals:
     // OnComm: raised on the owning thread for received data and for other events of the line.
-    // Receive is raised once at least RThreshold bytes wait and the frame arriving has
-    // ended (see ReceiveBuffer): a reply handed over in pieces is judged whole.
+    // Receive is raised once at least RThreshold bytes wait and a frame has ended (see Line):
+    // a reply handed over in pieces is judged whole. The line's frameEnded follows.
     void onComm();
-    // A frame on the line ended, with the verdict on it; after onComm when both are due.
-    void frameEnded(const tirno::ReceivedFrame& frame);
     // Bytes thrown away unread (InBufferCount = 0, closing), one frame or the rest of one.
     void discarded(const tirno::ReceivedFrame& frame);
     // One frame sent came back whole as an echo and was dropped.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "echo_mode.h"
+
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -16,14 +18,6 @@ namespace tirno {
 // has fully come back is dropped as an echo. A byte that does not match means this line did
 // not echo that frame: the held bytes are handed on as received data, and every frame still
 // expected is forgotten rather than matched against the instrument's answers.
-// Whether the line hears its own transmitter, as many 2-wire RS-485 adapters do.
-enum class EchoMode {
-    Off,  // never: every byte received is the instrument's
-    On,   // always: each frame sent comes back ahead of the answer
-    Auto, // found from the polls: a poll reply never begins with the poll request, so a
-          // poll request arriving whole at the head of the received bytes proves an echo
-};
-
 class EchoCanceller {
 public:
     static constexpr std::size_t MostExpected = 16;

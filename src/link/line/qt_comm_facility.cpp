@@ -1,6 +1,6 @@
 #include "qt_comm_facility.h"
 
-#include "line_time.h"
+#include "character_time.h"
 #include "link/ports/device_paths.h"
 #include "link/ports/serial_port_check.h"
 #include "open_failure.h"
@@ -45,10 +45,10 @@ QByteArray byteArrayOf(const std::vector<std::uint8_t>& bytes) {
 
 QtCommFacility::QtCommFacility(QObject* parent)
     : CommFacility(parent), port_(this),
-      buffer_(
-          timers_, [this] { announce(buffer_.takeEndedByTime()); },
+      line_(
+          timers_, [this](std::vector<ReceivedFrame> ended) { announce(ended); },
           [this](const ReceivedFrame& frame) { emit discarded(frame); }) {
-    buffer_.setCharacterTimeMs(characterTimeMs_);
+    line_.setCharacterTimeMs(tirno::characterTimeMs(settings_));
     connect(&port_, &QSerialPort::readyRead, this, &QtCommFacility::receive);
     connect(&port_, &QSerialPort::errorOccurred, this, &QtCommFacility::handlePortError);
 }
@@ -57,11 +57,9 @@ void QtCommFacility::setCommPort(const QString& device) {
     device_ = device;
 }
 
-// The line time is asked for at every frame; the settings change only at "Begain".
 void QtCommFacility::setSettings(const QString& settings) {
     settings_ = settings;
-    characterTimeMs_ = tirno::characterTimeMs(settings);
-    buffer_.setCharacterTimeMs(characterTimeMs_);
+    line_.setCharacterTimeMs(tirno::characterTimeMs(settings));
 }
 
 void QtCommFacility::setInputMode(InputMode) {}
@@ -71,7 +69,7 @@ void QtCommFacility::setInputLen(int bytes) {
 }
 
 void QtCommFacility::setInBufferSize(int bytes) {
-    buffer_.setCapacity(static_cast<std::size_t>(std::max(0, bytes)));
+    line_.setCapacity(static_cast<std::size_t>(std::max(0, bytes)));
 }
 
 void QtCommFacility::setOutBufferSize(int bytes) {
@@ -88,10 +86,10 @@ void QtCommFacility::setInBufferCount(int count) {
     if (port_.isOpen()) {
         QByteArray pending = port_.readAll();
         pending.append(takeWhatTheDriverHolds(port_.handle()));
-        buffer_.append(withoutEchoes(pending));
+        line_.arrived(withoutEchoes(pending));
         port_.clear(QSerialPort::Input);
     }
-    buffer_.discard();
+    line_.discard();
 }
 
 void QtCommFacility::setOutBufferCount(int count) {
@@ -132,7 +130,7 @@ bool QtCommFacility::output(std::span<const std::uint8_t> bytes) {
         return false;
     }
     echoes_.sent(bytes);
-    buffer_.requestSent(bytes);
+    line_.sent(bytes);
     return true;
 }
 
@@ -140,16 +138,12 @@ void QtCommFacility::setEchoMode(EchoMode mode) {
     echoes_.setMode(mode);
 }
 
-double QtCommFacility::characterTimeMs() const {
-    return characterTimeMs_;
-}
-
 bool QtCommFacility::deviceAvailable() const {
     return !device_.isEmpty() && QFile::exists(devicePath(device_));
 }
 
 std::vector<std::uint8_t> QtCommFacility::input() {
-    return buffer_.take(static_cast<std::size_t>(inputLen_));
+    return line_.take(static_cast<std::size_t>(inputLen_));
 }
 
 CommEvent QtCommFacility::commEvent() const {
@@ -169,7 +163,7 @@ QString QtCommFacility::lastErrorText() const {
 }
 
 int QtCommFacility::inBufferCount() const {
-    return static_cast<int>(buffer_.size());
+    return static_cast<int>(line_.waiting());
 }
 
 // Opening again drops a loss not yet reported: it no longer describes the port.
@@ -193,7 +187,7 @@ void QtCommFacility::openPort() {
         enter(PortState::Closed);
         return;
     }
-    buffer_.reset();
+    line_.opened();
     echoes_.portClosed();
     lastError_ = PortError::None;
     lastErrorText_.clear();
@@ -236,8 +230,8 @@ void QtCommFacility::closeDevice() {
     if (port_.isOpen()) {
         port_.close();
     }
-    buffer_.discard();
-    buffer_.reset();
+    line_.discard();
+    line_.closed();
     echoes_.portClosed();
 }
 
@@ -254,7 +248,7 @@ std::vector<std::uint8_t> QtCommFacility::withoutEchoes(const QByteArray& arrive
 
 void QtCommFacility::receive() {
     const auto received = withoutEchoes(port_.readAll());
-    const auto appended = buffer_.append(received);
+    const auto appended = line_.arrived(received);
     if (appended.kept < received.size()) {
         raise(CommEvent::ReceiveOverflow);
     }
@@ -263,12 +257,10 @@ void QtCommFacility::receive() {
 
 // A reply in pieces is reported once, when its frame has ended.
 void QtCommFacility::announce(const std::vector<ReceivedFrame>& ended) {
-    if (buffer_.receiveDue(ended, rThreshold_)) {
+    if (receiveDue(ended, line_.waiting(), rThreshold_)) {
         raise(CommEvent::Receive);
     }
-    for (const ReceivedFrame& frame : ended) {
-        emit frameEnded(frame);
-    }
+    line_.announce(ended);
 }
 
 void QtCommFacility::handlePortError(QSerialPort::SerialPortError error) {

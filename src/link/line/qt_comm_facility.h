@@ -2,9 +2,9 @@
 
 #include "comm_facility.h"
 #include "echo_canceller.h"
+#include "line.h"
 #include "line_settings.h"
 #include "qt_timer_source.h"
-#include "receive_buffer.h"
 
 #include <QSerialPort>
 #include <cstdint>
@@ -15,8 +15,8 @@ namespace tirno {
 // The serial facility over QSerialPort.
 //
 // Received bytes are drained from QSerialPort as they arrive, the panel's own echoes taken
-// out, into a ReceiveBuffer that never holds more than InBufferSize bytes; what does not
-// fit is dropped and reported as ReceiveOverflow. The buffer finds where frames end;
+// out, onto the Line, whose receive buffer never holds more than InBufferSize bytes; what
+// does not fit is dropped and reported as ReceiveOverflow. The line finds where frames end;
 // Receive is reported when a frame ends with at least RThreshold bytes waiting. onComm is
 // emitted synchronously, with commEvent() giving the kind for the length of the handler;
 // handlers may call input(), setInBufferCount(0), output() and setPortOpen() from inside it.
@@ -68,12 +68,10 @@ public:
     CommEvent commEvent() const override;
 
     void setEchoMode(EchoMode mode) override;
-    double characterTimeMs() const override;
+    Line& line() override { return line_; }
     // A device name is looked up as the open would: a bare name under /dev; a symlink
     // (such as a /dev/serial/by-id/ path) counts when its target is there.
     bool deviceAvailable() const override;
-    bool frameArriving() const override { return buffer_.frameArriving(); }
-    bool heardSinceRequest() const override { return buffer_.heardSinceRequest(); }
 
     QString device() const override;
     PortError lastError() const override;
@@ -107,11 +105,10 @@ private:
     QString device_;
     // Until the panel configures it, the facility holds the panel's start-up line.
     QString settings_ = QStringLiteral("9600,N,8,1");
-    double characterTimeMs_ = 10.0 / 9.6;
     int inputLen_ = 0;
     int outBufferSize_ = 1024;
     int rThreshold_ = 0;
-    ReceiveBuffer buffer_;
+    Line line_;
     EchoCanceller echoes_;
     CommEvent event_ = CommEvent::None;
     PortError lastError_ = PortError::None;

@@ -51,6 +51,8 @@ QString FrameTrace::lineFor(const TrafficEvent& event) {
         return "REFUSED " + event.text;
     case TrafficKind::Line:
         return "LINE " + event.text;
+    case TrafficKind::Turnaround:
+        return "TURNAROUND " + event.text;
     case TrafficKind::Discarded:
         return QStringLiteral("RX %1 %2")
             .arg(hex(event.bytes), QString::fromStdString(describeFrame(event.frame, event.bytes)));

@@ -1,5 +1,6 @@
 #include "line_check.h"
 
+#include "link/line/line_times.h"
 #include "protocol/frame_verdict.h"
 #include "protocol/requests.h"
 
@@ -80,6 +81,10 @@ bool LineCheck::observe(const TrafficEvent& event) {
     case TrafficKind::OpenFailed:
     case TrafficKind::SendFailed:
     case TrafficKind::EchoFound:
+    case TrafficKind::Turnaround:
+        turnaroundMs_ = event.ms;
+        verdict_ = judgeWindow();
+        break;
     case TrafficKind::PollDelayed:
     case TrafficKind::WriteRefused:
     case TrafficKind::Line:
@@ -177,6 +182,7 @@ void LineCheck::restart() {
     writes_.clear();
     window_.clear();
     verdict_ = {};
+    turnaroundMs_ = 0;
 }
 
 LineVerdict LineCheck::judgeWindow() const {
@@ -189,10 +195,13 @@ LineVerdict LineCheck::judgeWindow() const {
             continue;
         }
         const std::uint8_t polled = poll->request[0];
-        if (poll->replyAddress == polled) {
-            return {LineState::Answering, 0, 0, 0};
+        if (poll->replyAddress != polled) {
+            return {LineState::AnotherAddress, 0, polled, poll->replyAddress, 0};
         }
-        return {LineState::AnotherAddress, 0, polled, poll->replyAddress};
+        if (turnaroundMs_ > LineTimes::FastTurnaroundMs) {
+            return {LineState::Late, 0, 0, 0, turnaroundMs_};
+        }
+        return {LineState::Answering, 0, 0, 0, 0};
     }
     // As many failed polls make a bad line after the port opens as after valid replies.
     if (window_.size() < RecentPolls) {
@@ -208,17 +217,17 @@ LineVerdict LineCheck::judgeWindow() const {
     }
     switch (strongest == nullptr ? Outcome::Nothing : strongest->outcome) {
     case Outcome::Refused:
-        return {LineState::Refused, strongest->exceptionCode, 0, 0};
+        return {LineState::Refused, strongest->exceptionCode, 0, 0, 0};
     case Outcome::Garbled:
-        return {LineState::Garbled, 0, 0, 0};
+        return {LineState::Garbled, 0, 0, 0, 0};
     case Outcome::Echo:
-        return {LineState::EchoOnly, 0, 0, 0};
+        return {LineState::EchoOnly, 0, 0, 0, 0};
     case Outcome::Nothing:
     case Outcome::LostBehindWrite:
     case Outcome::Valid:
         break;
     }
-    return {LineState::Silent, 0, 0, 0};
+    return {LineState::Silent, 0, 0, 0, 0};
 }
 
 } // namespace tirno

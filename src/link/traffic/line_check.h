@@ -17,7 +17,9 @@ namespace tirno {
 // from the last WindowPolls polls:
 //   - a valid reply among the last RecentPolls polls: answering, or another address when
 //     the newest valid reply carries another address byte than the one polled; so a lost
-//     reply or two do not make a bad line, and one valid reply makes a good one again;
+//     reply or two do not make a bad line, and one valid reply makes a good one again. An
+//     instrument answering at its address whose turnaround (as the panel notes it) is
+//     longer than a fast instrument's answers late;
 //   - otherwise, once RecentPolls polls have ended since the port opened, what the failed
 //     polls saw, the strongest sign first: an exception reply (refused), other bytes
 //     (garbled), the panel's own requests only (echo only), nothing (silent). A reply
@@ -58,6 +60,7 @@ private:
     std::vector<std::vector<std::uint8_t>> writes_;
     std::deque<Poll> window_;
     LineVerdict verdict_;
+    int turnaroundMs_ = 0;
 };
 
 } // namespace tirno

@@ -1,5 +1,6 @@
 #include "line_verdict.h"
 
+#include "link/line/line_times.h"
 #include "protocol/frame_verdict.h"
 #include "protocol/hex_text.h"
 
@@ -21,6 +22,8 @@ QString lineVerdictName(const LineVerdict& verdict) {
         break;
     case LineState::Answering:
         return QStringLiteral("answering");
+    case LineState::Late:
+        return QStringLiteral("answers late (%1 ms)").arg(verdict.turnaroundMs);
     case LineState::AnotherAddress:
         return QStringLiteral("another address (%1)").arg(verdict.replyAddress);
     case LineState::Refused:
@@ -44,6 +47,14 @@ QString lineVerdictText(const LineVerdict& verdict) {
         break;
     case LineState::Answering:
         return QStringLiteral("answering: valid replies from the address polled");
+    case LineState::Late:
+        return QStringLiteral(
+                   "answers late: valid replies, but each begins about %1 ms after its request "
+                   "(a fast instrument answers within %2 ms); polls are paced to it: the panel "
+                   "waits that long for an answer before the next request, so with a short "
+                   "Delay readings come less often than Delay asks")
+            .arg(verdict.turnaroundMs)
+            .arg(LineTimes::FastTurnaroundMs);
     case LineState::AnotherAddress:
         return QStringLiteral(
                    "another address: valid replies carry address %1 while %2 is polled; the "

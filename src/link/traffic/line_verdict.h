@@ -11,6 +11,7 @@ namespace tirno {
 enum class LineState {
     Unknown,        // no poll has ended since the port opened
     Answering,      // valid replies carrying the address polled
+    Late,           // answering, but slower to begin an answer than a fast instrument
     AnotherAddress, // valid replies carrying another address byte than the one polled
     Refused,        // the instrument answers the read with an exception
     Garbled,        // bytes come back, but no valid reply
@@ -25,12 +26,15 @@ struct LineVerdict {
     // AnotherAddress: the address polled and the one the newest valid reply carries.
     std::uint8_t polledAddress = 0;
     std::uint8_t replyAddress = 0;
+    // Late: the instrument's time from a request's end to its answer.
+    int turnaroundMs = 0;
 
     friend bool operator==(const LineVerdict&, const LineVerdict&) = default;
 };
 
 // The verdict in a few words, for a window title: "silent", "echo only", "garbled",
-// "refused (illegal data address)", "another address (7)"; empty while unknown.
+// "refused (illegal data address)", "another address (7)", "answers late (150 ms)"; empty
+// while unknown.
 QString lineVerdictName(const LineVerdict& verdict);
 
 // The verdict, what it means and what to try, in one line, e.g. "garbled: bytes come back

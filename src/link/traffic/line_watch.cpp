@@ -21,7 +21,7 @@ void LineWatch::observe(const TrafficEvent& event) {
 
 void LineWatch::announce(const LineVerdict& verdict) {
     if (verdict.state != LineState::Unknown) {
-        tap_.observe({TrafficKind::Line, QDateTime(), {}, {}, lineVerdictText(verdict), {}});
+        tap_.observe({TrafficKind::Line, QDateTime(), {}, {}, lineVerdictText(verdict), {}, 0});
     }
     emit verdictChanged(verdict);
 }

@@ -31,6 +31,7 @@ enum class TrafficKind {
     Discarded,    // bytes: one frame thrown away unjudged; frame: what it was
     WriteRefused, // text: which writes of a command the instrument refused, and why
     Line,         // text: the new verdict on the line, what it means and what to try
+    Turnaround,   // text: how long the instrument takes to begin its answer; ms: that time
 };
 
 struct TrafficEvent {
@@ -42,6 +43,8 @@ struct TrafficEvent {
     InputVerdict verdict;
     QString text;
     FrameVerdict frame;
+    // Turnaround: the instrument's time from a request's end to its answer.
+    int ms = 0;
 };
 
 class TrafficObserver {

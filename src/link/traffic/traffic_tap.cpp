@@ -6,7 +6,6 @@ TrafficTap::TrafficTap(CommFacility& inner) : inner_(inner) {
     connect(&inner_, &CommFacility::onComm, this, &TrafficTap::forwardEvent);
     connect(&inner_, &CommFacility::echoDropped, this, &TrafficTap::forwardEcho);
     connect(&inner_, &CommFacility::discarded, this, &TrafficTap::forwardDiscarded);
-    connect(&inner_, &CommFacility::frameEnded, this, &CommFacility::frameEnded);
     connect(&inner_, &CommFacility::echoFound, this, [this] {
         tell(TrafficKind::EchoFound, {},
              QStringLiteral("the line echoes every frame sent; the panel drops its own frames "
@@ -92,7 +91,8 @@ void TrafficTap::forwardDiscarded(const ReceivedFrame& frame) {
                  frame.bytes,
                  {},
                  {},
-                 frame.verdict});
+                 frame.verdict,
+                 0});
     }
     emit discarded(frame);
 }
@@ -101,7 +101,7 @@ void TrafficTap::tell(TrafficKind kind, std::vector<std::uint8_t> bytes, QString
     if (observers_.empty()) {
         return;
     }
-    observe({kind, QDateTime::currentDateTimeUtc(), std::move(bytes), {}, std::move(text), {}});
+    observe({kind, QDateTime::currentDateTimeUtc(), std::move(bytes), {}, std::move(text), {}, 0});
 }
 
 } // namespace tirno

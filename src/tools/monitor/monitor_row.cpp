@@ -37,6 +37,7 @@ MonitorVerdict verdictOf(const TrafficEvent& event) {
     case TrafficKind::PollDelayed:
     case TrafficKind::WriteRefused:
     case TrafficKind::Line:
+    case TrafficKind::Turnaround:
         break;
     case TrafficKind::Discarded:
         return MonitorVerdict::Discarded;
@@ -141,6 +142,8 @@ QString MonitorRow::verdictText() const {
         return withText("poll delayed", text);
     case TrafficKind::Line:
         return withText("line", text);
+    case TrafficKind::Turnaround:
+        return withText("turnaround", text);
     case TrafficKind::Discarded:
         return QString::fromStdString(describeFrame(frame, bytes));
     case TrafficKind::WriteRefused:

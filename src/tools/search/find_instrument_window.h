@@ -1,12 +1,12 @@
 #pragma once
 
 #include "instrument_search.h"
-#include "link/line/qt_comm_facility.h"
 
 #include <QWidget>
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
@@ -49,8 +49,7 @@ private:
     void enableButtons();
 
     SearchHost& host_;
-    QtCommFacility port_;
-    InstrumentSearch search_{port_};
+    InstrumentSearch search_;
     QString portName_;
     bool portWasOpen_ = false;
     std::vector<FoundInstrument> found_;
@@ -58,6 +57,7 @@ private:
     QPushButton* start_;
     QPushButton* cancel_;
     QProgressBar* progress_;
+    QLineEdit* timeout_;
     QLabel* timeLeft_;
     QListWidget* foundList_;
     QPushButton* use_;

@@ -1,26 +1,25 @@
 #include "instrument_search.h"
 
-#include "protocol/frame_verdict.h"
+#include "link/line/line.h"
 #include "protocol/input_verdict.h"
 #include "protocol/register_map.h"
 #include "protocol/requests.h"
 #include "search_timing.h"
 
+#include <QDateTime>
 #include <algorithm>
-#include <cmath>
 
 namespace tirno {
 namespace {
 
 constexpr int BufferBytes = 1024;
-constexpr std::size_t ExceptionBytes = 5;
-// A flood is judged by its newest bytes: a reply, if any, ends it.
-constexpr std::size_t HeardBytesKept = 4 * PollReplyLength;
+constexpr std::size_t RequestBytes = 8;
 constexpr std::uint8_t AnyAddress = 255;
-
-int milliseconds(double ms) {
-    return static_cast<int>(std::ceil(std::max(0.0, ms)));
-}
+// Spoilt bytes may be the late answer of any of the last few addresses; the sweep asks at
+// most this many again.
+constexpr std::size_t MostAskedAgain = 8;
+// Beyond the time those bytes took: a quarter more, and what an adapter's timing varies.
+constexpr int AskAgainMarginMs = 10;
 
 bool isInstrumentAddress(int address) {
     return address >= 1 && address <= 247;
@@ -29,24 +28,32 @@ bool isInstrumentAddress(int address) {
 // Whom a valid answer came from. An instrument puts its own address in its answers; the
 // ADD register says it too, and is the only word on it in an answer to 255 from an
 // instrument that repeats the address it was asked at.
-int answeringAddress(std::uint8_t polled, std::uint8_t replyAddress, int addRegister) {
-    if (polled == AnyAddress) {
-        if (isInstrumentAddress(addRegister)) {
-            return addRegister;
-        }
-        return isInstrumentAddress(replyAddress) ? replyAddress : AnyAddress;
+int answeringAddress(std::uint8_t replyAddress, int addRegister, std::uint8_t polled) {
+    if (replyAddress == AnyAddress) {
+        return isInstrumentAddress(addRegister) ? addRegister : AnyAddress;
     }
     return isInstrumentAddress(replyAddress) ? replyAddress : polled;
+}
+
+bool isReadRefusal(const ReceivedFrame& frame) {
+    return frame.verdict.kind == FrameKind::Exception &&
+           frame.bytes[1] == (ReadHoldingRegisters | ExceptionFlag);
 }
 
 } // namespace
 
 InstrumentSearch::InstrumentSearch(CommFacility& comm, QObject* parent)
-    : QObject(parent), comm_(comm) {
-    wait_.setSingleShot(true);
-    wait_.setTimerType(Qt::PreciseTimer);
-    connect(&wait_, &QTimer::timeout, this, &InstrumentSearch::waitOver);
-    connect(&comm_, &CommFacility::onComm, this, &InstrumentSearch::receive);
+    : QObject(parent), comm_(comm), line_(comm.line()),
+      responseTimeoutMs_(LineTimes::DefaultResponseTimeoutMs) {
+    onComm_ = connect(&comm_, &CommFacility::onComm, this, &InstrumentSearch::receive);
+    frameEnded_ = connect(&line_, &Line::frameEnded, this, &InstrumentSearch::frameEnded);
+    lineFree_ = connect(&line_, &Line::free, this, &InstrumentSearch::lineFree);
+}
+
+InstrumentSearch::~InstrumentSearch() {
+    disconnect(onComm_);
+    disconnect(frameEnded_);
+    disconnect(lineFree_);
 }
 
 // Every frame is wanted, however short: a reply, an exception, noise.
@@ -59,7 +66,7 @@ void InstrumentSearch::start(const QString& device, std::vector<LineSettings> pl
     settingIndex_ = 0;
     pollsDone_ = 0;
     summary_ = {};
-    sinceStart_.start();
+    startedMs_ = line_.nowMs();
     comm_.setPortOpen(false);
     comm_.setCommPort(device);
     comm_.setInputMode(InputMode::Binary);
@@ -68,7 +75,9 @@ void InstrumentSearch::start(const QString& device, std::vector<LineSettings> pl
     comm_.setOutBufferSize(BufferBytes);
     comm_.setRThreshold(1);
     comm_.setEchoMode(echo);
-    phase_ = Phase::Gap;
+    line_.setPace(Pace::FirstByte);
+    line_.setResponseTimeoutMs(responseTimeoutMs_);
+    running_ = true;
     startSetting();
 }
 
@@ -84,30 +93,37 @@ qint64 InstrumentSearch::msLeft() const {
     if (!running()) {
         return 0;
     }
-    double ms = static_cast<double>(SearchAddressCount - addressIndex_) *
-                std::ceil(firstByteDueMs(setting()));
+    const LineTimes& times = line_.times();
+    const int perAddressMs =
+        times.firstByteDueMs(RequestBytes, line_.turnaroundMs().value_or(
+                                               LineTimes::FastTurnaroundMs));
+    qint64 ms = static_cast<qint64>(SearchAddressCount - addressIndex_) * perAddressMs;
+    for (const AskAgain& again : askAgain_) {
+        ms += times.firstByteDueMs(RequestBytes, again.turnaroundMs);
+    }
     if (!report_.answered()) {
         for (std::size_t i = settingIndex_ + 1; i < plan_.size(); ++i) {
             ms += silentSettingMs(plan_[i]);
         }
     }
-    return milliseconds(ms);
+    return ms;
 }
 
 // A setting the port refuses costs nothing: the next one is tried at once.
 void InstrumentSearch::startSetting() {
     while (settingIndex_ < plan_.size()) {
         report_ = SettingReport{setting(), {}, {}, {}, 0, 0};
-        sinceSetting_.start();
+        settingStartedMs_ = line_.nowMs();
         comm_.setPortOpen(false);
         comm_.setSettings(lineSettingsText(setting()));
         comm_.setPortOpen(true);
         if (comm_.portOpen()) {
             addressIndex_ = 0;
+            swept_.clear();
+            askAgain_.clear();
+            askedAgain_.clear();
             emit settingStarted(setting());
-            if (running()) {
-                pollAddress();
-            }
+            askNext();
             return;
         }
         if (comm_.lastError() != PortError::SettingsRefused) {
@@ -130,7 +146,7 @@ void InstrumentSearch::startSetting() {
 // The instruments on one bus share its setting: once something answered, the rest of the
 // plan would only find silence.
 void InstrumentSearch::endSetting() {
-    report_.elapsedMs = sinceSetting_.elapsed();
+    report_.elapsedMs = line_.nowMs() - settingStartedMs_;
     summary_.settings.push_back(report_);
     emit settingEnded(report_);
     if (!running()) {
@@ -144,23 +160,34 @@ void InstrumentSearch::endSetting() {
     startSetting();
 }
 
-// What waited from before this request answers no question of this one.
-void InstrumentSearch::pollAddress() {
+// Addresses to ask again go first, each given the time its lost answer took.
+void InstrumentSearch::askNext() {
+    if (!running()) {
+        return;
+    }
+    if (!askAgain_.empty()) {
+        const AskAgain again = askAgain_.front();
+        askAgain_.pop_front();
+        line_.allowTurnaroundForNextRequest(again.turnaroundMs);
+        ask(again.address, true);
+        return;
+    }
     if (addressIndex_ == SearchAddressCount) {
         endSetting();
         return;
     }
-    const RequestFrame request = buildPollRequest(searchAddress(addressIndex_));
-    request_.assign(request.begin(), request.end());
-    heard_.clear();
+    ask(searchAddress(addressIndex_), false);
+}
+
+// What waited from before this request answers no question of this one.
+void InstrumentSearch::ask(std::uint8_t address, bool again) {
+    const RequestFrame request = buildPollRequest(address);
     comm_.setInBufferCount(0);
     if (!comm_.output(request)) {
         finish(QStringLiteral("cannot send to %1: %2").arg(device_, comm_.lastErrorText()));
         return;
     }
-    sinceRequest_.start();
-    phase_ = Phase::Answer;
-    wait_.start(milliseconds(firstByteDueMs(setting())));
+    out_ = Asked{address, line_.nowMs(), again, false, false};
 }
 
 void InstrumentSearch::receive() {
@@ -172,97 +199,89 @@ void InstrumentSearch::receive() {
         finish(QStringLiteral("%1 was lost: %2").arg(device_, comm_.lastErrorText()));
         return;
     case CommEvent::Receive:
-        break;
+        comm_.input();
+        return;
     case CommEvent::None:
     case CommEvent::ReceiveOverflow:
         return;
     }
-    const std::vector<std::uint8_t> bytes = comm_.input();
-    if (phase_ != Phase::Answer) {
+}
+
+// A valid reply is an instrument at the address it carries, whichever request it followed;
+// an exception to the read is something there that will not be read; anything else (noise,
+// a spoilt answer) may hide a slow instrument's answer.
+void InstrumentSearch::frameEnded(const ReceivedFrame& frame) {
+    if (!running() || !out_) {
         return;
     }
-    heard_.insert(heard_.end(), bytes.begin(), bytes.end());
-    if (heard_.size() > HeardBytesKept) {
-        heard_.erase(heard_.begin(), heard_.end() - static_cast<std::ptrdiff_t>(HeardBytesKept));
-    }
-    if (judgeHeard()) {
-        wait_.stop();
-        addressDone(true);
+    note(frame);
+    Asked& out = *out_;
+    const InputVerdict verdict = judgeInput(frame.bytes);
+    if (verdict.reading) {
+        const bool to255 = frame.bytes[0] == AnyAddress ||
+                           (out.address == AnyAddress && endsTheTurn(frame.role));
+        take({setting(), answeringAddress(frame.bytes[0], verdict.reading->ADD, out.address),
+              to255});
+        out.answered = out.answered || endsTheTurn(frame.role);
+    } else if (isReadRefusal(frame)) {
+        report_.exceptions.emplace_back(answeringAddress(frame.bytes[0], 0, out.address),
+                                        frame.verdict.exceptionCode);
+        out.answered = out.answered || endsTheTurn(frame.role);
+    } else if (frame.role != FrameRole::OwnEcho) {
+        out.garbled = true;
+        askAgainAfter(frame);
     }
 }
 
-// Nothing by the time an answer's first byte was due: nobody answers this address. Bytes
-// that are not yet a whole answer get the reply's whole line time.
-void InstrumentSearch::waitOver() {
-    if (phase_ == Phase::Gap) {
-        pollAddress();
+// The request's answer has ended, or its time ran out.
+void InstrumentSearch::lineFree() {
+    if (!running() || !out_) {
         return;
     }
-    // The facility hands a frame over once it has ended, but says at once that one began.
-    if (!comm_.heardSinceRequest() && heardBeyondEcho().empty()) {
-        addressDone(false);
-        return;
+    const Asked done = *std::exchange(out_, std::nullopt);
+    if (!done.again) {
+        report_.garbledAddresses += done.garbled && !done.answered ? 1 : 0;
+        swept_.push_back(done);
+        ++pollsDone_;
+        ++addressIndex_;
+        emit progressed();
     }
-    const double left = replyDueMs(setting()) - static_cast<double>(sinceRequest_.elapsed());
-    if (left >= 1) {
-        wait_.start(milliseconds(left));
-        return;
-    }
-    ++report_.garbledAddresses;
-    addressDone(true);
+    askNext();
 }
 
-void InstrumentSearch::addressDone(bool heard) {
-    if (!running()) {
+// The bytes may be the late answer of any address polled within the response time-out
+// before they began: each of those is asked again (once a setting), allowed as long to
+// answer as the bytes took after its request, with a margin.
+void InstrumentSearch::askAgainAfter(const ReceivedFrame& frame) {
+    if (out_->again) {
         return;
     }
-    ++pollsDone_;
-    ++addressIndex_;
-    emit progressed();
-    if (!running()) {
-        return;
-    }
-    if (heard) {
-        phase_ = Phase::Gap;
-        wait_.start(milliseconds(interFrameGapMs(setting())));
-    } else {
-        pollAddress();
-    }
-}
-
-// A line that echoes and whose echo is left in hands the request back ahead of the answer.
-std::span<const std::uint8_t> InstrumentSearch::heardBeyondEcho() const {
-    const std::span<const std::uint8_t> heard(heard_);
-    if (heard.size() >= request_.size() &&
-        std::ranges::equal(heard.first(request_.size()), request_)) {
-        return heard.subspan(request_.size());
-    }
-    return heard;
-}
-
-// True once what came back is a whole answer: a valid reply ends the bytes heard, or an
-// exception to the read does.
-bool InstrumentSearch::judgeHeard() {
-    const std::span<const std::uint8_t> heard = heardBeyondEcho();
-    const std::uint8_t polled = request_[0];
-    if (heard.size() >= PollReplyLength) {
-        const auto reply = heard.last(PollReplyLength);
-        const InputVerdict verdict = judgeInput(reply);
-        if (verdict.reading) {
-            take({setting(), answeringAddress(polled, reply[0], verdict.reading->ADD),
-                  polled == AnyAddress});
-            return true;
+    std::vector<Asked> candidates = swept_;
+    candidates.push_back(*out_);
+    const LineTimes& times = line_.times();
+    const int requestMs = times.lineMs(RequestBytes);
+    std::size_t taken = 0;
+    std::vector<AskAgain> asks;
+    for (auto it = candidates.rbegin(); it != candidates.rend() && taken < MostAskedAgain; ++it) {
+        const qint64 tookMs = frame.beganMs - (it->sentMs + requestMs);
+        if (tookMs > times.responseTimeoutMs()) {
+            break;
         }
-    }
-    if (heard.size() >= ExceptionBytes) {
-        const auto tail = heard.last(ExceptionBytes);
-        if (judgeFrame(tail, {}).kind == FrameKind::Exception &&
-            tail[1] == (ReadHoldingRegisters | ExceptionFlag)) {
-            report_.exceptions.emplace_back(answeringAddress(polled, tail[0], 0), tail[2]);
-            return true;
+        const bool known = std::ranges::find(askedAgain_, it->address) != askedAgain_.end() ||
+                           std::ranges::any_of(report_.found, [&](const FoundInstrument& f) {
+                               return f.address == it->address;
+                           });
+        if (known || it->answered) {
+            continue;
         }
+        askedAgain_.push_back(it->address);
+        const int allowMs = static_cast<int>(
+            std::max<qint64>(LineTimes::FastTurnaroundMs, tookMs + tookMs / 4 + AskAgainMarginMs));
+        asks.push_back({it->address, std::min(allowMs, times.responseTimeoutMs())});
+        ++taken;
     }
-    return false;
+    // Oldest first, as the sweep went.
+    askAgain_.insert(askAgain_.end(), asks.rbegin(), asks.rend());
 }
 
 // An instrument that answers 255 and its own address is one instrument.
@@ -277,12 +296,21 @@ void InstrumentSearch::take(const FoundInstrument& instrument) {
     emit instrumentFound(instrument);
 }
 
+void InstrumentSearch::note(const ReceivedFrame& frame) {
+    if (traffic_ != nullptr) {
+        traffic_->observe({TrafficKind::Received, QDateTime(), frame.bytes,
+                           judgeInput(frame.bytes), {}, frame.verdict, 0});
+    }
+}
+
 void InstrumentSearch::finish(const QString& failure) {
-    wait_.stop();
-    phase_ = Phase::Idle;
+    running_ = false;
+    out_.reset();
+    askAgain_.clear();
     comm_.setPortOpen(false);
+    line_.setPace(Pace::Exchange);
     summary_.failure = failure;
-    summary_.elapsedMs = sinceStart_.elapsed();
+    summary_.elapsedMs = line_.nowMs() - startedMs_;
     emit finished(summary_);
 }
 

@@ -1,54 +1,29 @@
 #include "search_timing.h"
 
-#include "link/line/line_time.h"
-#include "protocol/register_map.h"
+#include "link/line/character_time.h"
+#include "link/line/line_times.h"
 #include "search_plan.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace tirno {
 namespace {
 
-constexpr double RequestCharacters = 8;
-// A reply's bytes and a little slack for a sender that leaves gaps between characters.
-constexpr double ReplyCharacters = PollReplyLength + 4;
-constexpr double SilenceCharacters = 3.5;
-constexpr double ShortestGapMs = 2;
+constexpr std::size_t RequestBytes = 8;
 
 } // namespace
 
-double firstByteDueMs(const LineSettings& settings) {
-    return RequestCharacters * characterTimeMs(settings) + SearchTurnaroundMs +
-           SearchAdapterLatencyMs;
+int firstByteDueMs(const LineSettings& settings) {
+    return LineTimes(characterTimeMs(settings))
+        .firstByteDueMs(RequestBytes, LineTimes::FastTurnaroundMs);
 }
 
-double replyDueMs(const LineSettings& settings) {
-    return firstByteDueMs(settings) + ReplyCharacters * characterTimeMs(settings);
+qint64 silentSettingMs(const LineSettings& settings) {
+    return static_cast<qint64>(SearchAddressCount) * firstByteDueMs(settings);
 }
 
-double interFrameGapMs(const LineSettings& settings) {
-    return std::max(ShortestGapMs, SilenceCharacters * characterTimeMs(settings));
-}
-
-// The search's timer counts whole milliseconds, rounded up.
-double silentSettingMs(const LineSettings& settings) {
-    return SearchAddressCount * std::ceil(firstByteDueMs(settings));
-}
-
-double silentPlanMs(const std::vector<LineSettings>& plan) {
-    double total = 0;
+qint64 silentPlanMs(const std::vector<LineSettings>& plan) {
+    qint64 total = 0;
     for (const LineSettings& settings : plan) {
         total += silentSettingMs(settings);
-    }
-    return total;
-}
-
-double noisyPlanMs(const std::vector<LineSettings>& plan) {
-    double total = 0;
-    for (const LineSettings& settings : plan) {
-        total += SearchAddressCount *
-                 (std::ceil(replyDueMs(settings)) + std::ceil(interFrameGapMs(settings)));
     }
     return total;
 }

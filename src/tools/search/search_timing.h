@@ -1,9 +1,10 @@
 #pragma once
 
 // How long the search waits at each address, worked out from the line: a request that gets
-// nothing back costs the request's own line time and the time the instrument and the
-// adapter may take before the first byte of an answer, never the whole reply's time; an
-// answer that has begun is waited for until it can have ended.
+// nothing back costs the request's own line time and the time a fast instrument and the
+// adapter may take before the first byte of an answer, never the whole reply's time (the
+// line's own rule, LineTimes::firstByteDueMs); an answer that has begun is waited for until
+// it has ended.
 
 #include "link/line/line_settings.h"
 
@@ -11,27 +12,12 @@
 
 namespace tirno {
 
-// The instrument's time from the end of a request to the first byte of its answer. Small
-// instruments of this kind answer within a few milliseconds.
-inline constexpr double SearchTurnaroundMs = 20;
-// What a USB adapter adds before it hands bytes over: its latency timer, 16 ms by default
-// on common adapters.
-inline constexpr double SearchAdapterLatencyMs = 16;
-
-// From the request's first byte: by then the first byte of an answer has arrived, or none
-// is coming.
-double firstByteDueMs(const LineSettings& settings);
-// From the request's first byte: by then a whole poll reply has arrived.
-double replyDueMs(const LineSettings& settings);
-// The silence kept after an answer before the next request: the 3.5 characters an RTU
-// instrument frames by, at least 2 ms.
-double interFrameGapMs(const LineSettings& settings);
+// From a request's first byte: by then the first byte of a fast instrument's answer has
+// arrived, or none is coming.
+int firstByteDueMs(const LineSettings& settings);
 
 // One setting where nothing comes back at any address, and the whole plan so.
-double silentSettingMs(const LineSettings& settings);
-double silentPlanMs(const std::vector<LineSettings>& plan);
-// The whole plan on a line where bytes come back at every address (noise, or an instrument
-// at another setting that garbles): every address waits for a whole reply.
-double noisyPlanMs(const std::vector<LineSettings>& plan);
+qint64 silentSettingMs(const LineSettings& settings);
+qint64 silentPlanMs(const std::vector<LineSettings>& plan);
 
 } // namespace tirno

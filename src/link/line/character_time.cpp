@@ -1,4 +1,4 @@
-#include "line_time.h"
+#include "character_time.h"
 
 #include "line_settings.h"
 
