@@ -29,7 +29,7 @@ PanelAssembly::PanelAssembly(TrafficTap& tap, MessageSink& messages, const Clock
 
 void PanelAssembly::show() {
     shown_.emplace(window_);
-    tools_.placeBeside(shown_->topLevel(), WindowDecorationAllowance);
+    tools_.placeBeside(shown_->topLevel(), WindowDecorationAllowance, panelRowsKeptInView());
 }
 
 } // namespace tirno

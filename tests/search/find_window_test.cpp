@@ -160,6 +160,58 @@ TEST(FindWindow, FindsTheInstrumentAndHandsItToThePanel) {
     EXPECT_EQ(host.used->second.settings, *parseLineSettings(QStringLiteral("19200,N,8,1")));
 }
 
+// Return starts "Search" wherever the focus is but on another button or a chosen instrument,
+// as a dialog's default button would: in the time-out field just typed into, in the log, on
+// "Search" itself, with the keypad's Enter too. On "Cancel" it cancels; in the list of
+// instruments found it uses the one chosen, and starts no new search. The key goes to the
+// focused widget, as one pressed on the keyboard does.
+TEST(FindWindow, ReturnStartsTheSearchAsADialogsDefaultButtonWould) {
+    VirtualHost host;
+    FindInstrumentWindow finder(host);
+    finder.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&finder));
+    const auto press = [&](const char* name, Qt::Key key) {
+        auto* focus = part<QWidget>(finder, name);
+        focus->setFocus();
+        EXPECT_EQ(finder.focusWidget(), focus) << name;
+        QTest::keyClick(focus, key);
+    };
+    struct Case {
+        const char* focus;
+        Qt::Key key;
+    };
+    for (const Case& c : {Case{"findTimeout", Qt::Key_Return}, Case{"findLog", Qt::Key_Return},
+                          Case{"findStart", Qt::Key_Return}, Case{"findLog", Qt::Key_Enter},
+                          Case{"findFound", Qt::Key_Return}}) {
+        SCOPED_TRACE(std::string(c.focus) + (c.key == Qt::Key_Enter ? " Enter" : " Return"));
+        press(c.focus, c.key);
+        EXPECT_TRUE(finder.search().running());
+        press("findCancel", Qt::Key_Return);
+        EXPECT_FALSE(finder.search().running());
+    }
+
+    // While it searches "Search" is off: Return elsewhere starts nothing anew.
+    press("findStart", Qt::Key_Return);
+    ASSERT_TRUE(finder.search().running());
+    host.timers.advance(200);
+    const int pollsDone = finder.search().pollsDone();
+    ASSERT_GT(pollsDone, 0);
+    press("findLog", Qt::Key_Return);
+    EXPECT_TRUE(finder.search().running());
+    EXPECT_EQ(finder.search().pollsDone(), pollsDone) << "the search started again";
+
+    while (finder.search().running() && host.timers.nextDueMs() >= 0) {
+        host.timers.advance(host.timers.nextDueMs() - host.timers.nowMs());
+    }
+    auto* found = part<QListWidget>(finder, "findFound");
+    ASSERT_EQ(found->count(), 1);
+    press("findFound", Qt::Key_Return);
+    EXPECT_FALSE(finder.search().running());
+    EXPECT_EQ(found->count(), 1);
+    ASSERT_TRUE(host.used);
+    EXPECT_EQ(host.used->second.address, 1);
+}
+
 // A response time-out the search cannot use is said so, and nothing is searched.
 TEST(FindWindow, RefusesAResponseTimeoutOutOfRange) {
     VirtualHost host;

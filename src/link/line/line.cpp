@@ -48,6 +48,17 @@ void Line::setResponseTimeoutMs(int ms) {
 }
 
 void Line::opened() {
+    forget();
+    enter(State::Idle, 0);
+}
+
+void Line::closed() {
+    forget();
+    enter(State::Closed, 0);
+}
+
+// Nothing waits and nothing is expected; what was learned of the instrument stays.
+void Line::forget() {
     store_.reset();
     arriving_.reset();
     pendingRequest_.clear();
@@ -55,12 +66,7 @@ void Line::opened() {
     answered_ = true;
     heard_ = false;
     freeToTell_ = false;
-    enter(State::Idle, 0);
-}
-
-void Line::closed() {
-    opened();
-    enter(State::Closed, 0);
+    endedLateAnswerOf_.reset();
 }
 
 void Line::sent(std::span<const std::uint8_t> request) {
@@ -305,8 +311,8 @@ std::optional<std::size_t> Line::lateAnswerOf(qint64 beganMs) const {
         return std::nullopt;
     }
     const SentRequest& last = sent_.back();
-    if (beganMs >= last.sentMs + times_.lineMs(static_cast<double>(last.bytes.size())) +
-                       *turnaround / 2) {
+    if (beganMs >=
+        last.sentMs + times_.lineMs(static_cast<double>(last.bytes.size())) + *turnaround / 2) {
         return std::nullopt;
     }
     std::optional<std::size_t> oldest;

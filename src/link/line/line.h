@@ -144,6 +144,7 @@ private:
         std::optional<std::size_t> lateAnswerOf;
     };
 
+    void forget();
     void enter(State next, int deadlineMs);
     void becomeIdle();
     void deadlinePassed();

@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -150,6 +151,23 @@ void FindInstrumentWindow::showEvent(QShowEvent* event) {
         showTarget();
     }
     QWidget::showEvent(event);
+}
+
+// As in a dialog, although the window is none, so that it stays a tool beside the panel:
+// Return (or Enter) clicks the button that has the focus, in the list of instruments it
+// uses the chosen one, and anywhere else (or in the list with none chosen) it starts "Search".
+void FindInstrumentWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QPushButton* button = qobject_cast<QPushButton*>(focusWidget());
+    if (button == nullptr) {
+        button = focusWidget() == foundList_ && use_->isEnabled() ? use_ : start_;
+    }
+    if (button->isEnabled()) {
+        button->click();
+    }
 }
 
 void FindInstrumentWindow::closeEvent(QCloseEvent* event) {

@@ -36,6 +36,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // Closing the window ends a search and gives the port back.
     void closeEvent(QCloseEvent* event) override;
 
