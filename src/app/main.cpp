@@ -16,6 +16,7 @@
 #include "quit_on_signals.h"
 #include "scan_command.h"
 #include "tools/log/readings_log.h"
+#include "tools/record/calibration_reports.h"
 #include "tools/record/record_report.h"
 
 #include <QApplication>
@@ -36,6 +37,16 @@ QStringList argumentsOf(int argc, char* argv[]) {
     return arguments;
 }
 
+// Why --report PATH is refused before its files are looked at: "-" reads as standard
+// output, which cannot hold a PDF with a JSON beside it.
+std::optional<QString> standardOutputRefusal(const QString& path) {
+    if (path == QLatin1String("-")) {
+        return QStringLiteral("'-' is no file name: the report is a PDF with a JSON file beside "
+                              "it; name the PDF, e.g. --report ~/calibration.pdf");
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -45,15 +56,20 @@ int main(int argc, char* argv[]) {
     }
     const auto& options = std::get<tirno::CommandLine>(parsed);
     const QString assignmentsPath = tirno::portAssignmentsPath();
+    // Said on standard error at once, and in the window once it is up: a technician who
+    // started the panel from the desktop's menu sees no standard error.
+    QStringList assignmentComplaints;
     if (!options.scanPort.isEmpty()) {
-        return tirno::runScan(options, tirno::startupPortDirectory(options, assignmentsPath), argc,
-                              argv);
+        return tirno::runScan(
+            options, tirno::startupPortDirectory(options, assignmentsPath, assignmentComplaints),
+            argc, argv);
     }
     if (!options.panelWanted()) {
         return tirno::runPortCommands(options, assignmentsPath,
                                       QString::fromLatin1(tirno::StableDeviceDirectory));
     }
-    tirno::PortDirectory ports = tirno::startupPortDirectory(options, assignmentsPath);
+    tirno::PortDirectory ports =
+        tirno::startupPortDirectory(options, assignmentsPath, assignmentComplaints);
 
     // Files that cannot be written are said before anything else starts.
     tirno::AppendedFile traceFile(QStringLiteral("the trace file"), QByteArrayLiteral("\n"));
@@ -73,10 +89,16 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    if (!options.report.isEmpty()) {
-        QString error;
-        if (!tirno::reportPathsWritable(options.report, error)) {
-            std::fprintf(stderr, "tirno: --report: cannot write %s\n", qPrintable(error));
+    const auto reportForeign =
+        options.reportReplace ? tirno::ForeignFiles::BothReplaced : tirno::ForeignFiles::Kept;
+    if (options.report) {
+        if (const auto refusal = standardOutputRefusal(*options.report)) {
+            std::fprintf(stderr, "tirno: --report: %s\n", qPrintable(*refusal));
+            return 2;
+        }
+        if (const auto refusal = tirno::reportRefusal(*options.report, reportForeign)) {
+            std::fprintf(stderr, "tirno: --report: %s%s\n", qPrintable(refusal->text),
+                         refusal->foreign ? " (--report-replace replaces it)" : "");
             return 2;
         }
     }
@@ -91,7 +113,11 @@ int main(int argc, char* argv[]) {
     tirno::DemoInstrument demo;
     if (options.demo) {
         QString error;
-        const QString device = demo.start(error);
+        // The simulated instrument keeps the line the boxes are preset to, so that it answers.
+        const QString line = options.presets.lineSettingsText();
+        const QString device =
+            demo.start(error, {QStringLiteral("--baud"), line.section(QLatin1Char(','), 0, 0),
+                               QStringLiteral("--line"), line});
         if (device.isEmpty()) {
             std::fprintf(stderr, "tirno: --demo: %s\n", qPrintable(error));
             return 1;
@@ -122,6 +148,7 @@ int main(int argc, char* argv[]) {
     tirno::PanelAssembly panel(tap, messages, clock, ports, options);
     tirno::PanelWindow& window = panel.window();
     tirno::ToolWindows& tools = panel.tools();
+    tirno::CalibrationReports& reports = panel.reports();
     messages.setParent(&window);
     if (options.monitor || options.trend) {
         // The tools open beside the panel, where they cover least of it; for that the panel
@@ -140,6 +167,12 @@ int main(int argc, char* argv[]) {
     traceFile.setNotice(report);
     readingsLog.setNotice(report);
     tools.setFileNotice([&fileNotices](const QString& text) { fileNotices.note(text); });
+    for (const QString& complaint : assignmentComplaints) {
+        fileNotices.show(complaint);
+    }
+    if (options.report) {
+        reports.keepRecordAt(*options.report, reportForeign, report);
+    }
     if (options.monitor) {
         tools.openMonitor();
     }
@@ -151,10 +184,11 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(0, &window, &tirno::PanelWindow::command2Click);
     }
     const int exitCode = QApplication::exec();
-    if (!options.report.isEmpty()) {
+    if (options.report) {
         QString error;
-        if (!panel.reports().write(options.report, error)) {
-            std::fprintf(stderr, "tirno: --report: cannot write %s\n", qPrintable(error));
+        if (!reports.write(*options.report, reportForeign, error)) {
+            std::fprintf(stderr, "tirno: --report: the report was not written: %s\n",
+                         qPrintable(error));
             return 1;
         }
     }

@@ -9,7 +9,7 @@ namespace tirno {
 PanelAssembly::PanelAssembly(TrafficTap& tap, MessageSink& messages, const Clock& clock,
                              const PortDirectory& ports, const CommandLine& options)
     : lineWatch_(tap), reports_(tap, QStringLiteral(TIRNO_VERSION)),
-      window_(tap, messages, clock, ports),
+      window_(tap, messages, clock, ports, options.presets),
       searchHost_(window_, tap, options.echo, options.responseTimeoutMs),
       tools_(tap, &lineWatch_, &searchHost_) {
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &tap, [&tap] {

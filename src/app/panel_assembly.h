@@ -22,10 +22,10 @@ class TrafficTap;
 // what is measured is what ships. However the application ends, the port is closed through
 // the tap, so that the trace and the monitor end with its CLOSE line.
 //
-// The line's options come from the command line (`options`: the echo mode, the response
-// time-out; the benchmarks pass the defaults). The tap's optional observers (the traces, the
-// readings log) are the caller's; added before this is built, they hear each event before
-// the line check does.
+// The panel's options come from the command line (`options`: the boxes' presets, the echo
+// mode, the response time-out; the benchmarks pass the defaults). The tap's optional observers (the
+// traces, the readings log) are the caller's; added before this is built, they hear each event
+// before the line check does.
 class PanelAssembly {
 public:
     PanelAssembly(TrafficTap& tap, MessageSink& messages, const Clock& clock,
