@@ -11,6 +11,7 @@ package_packages=(help2man dpkg-dev lintian)
 # and click in the real program's windows; pymodbus (run by /usr/bin/python3) is the gateway
 # at the far end of the network tests.
 test_packages=(libgtest-dev libmodbus-dev socat python3-pymodbus clang libclang-rt-14-dev poppler-utils xvfb openbox x11-utils xdotool "${package_packages[@]}")
-# What bench/run.sh needs beyond the tests: Google Benchmark, Xlib for its launcher, the
-# programs it compares the panel with, and the X server it draws on.
+# What bench/run.sh and bench/compare.sh need beyond the tests: Google Benchmark, Xlib for
+# the launcher, the programs the panel is compared with, the X server it draws on, and
+# valgrind (callgrind, and its client-request header for the comparison's poll run).
 bench_packages=(libbenchmark-dev libmodbus-dev libx11-dev mbpoll cutecom xvfb valgrind)
