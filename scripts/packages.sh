@@ -5,8 +5,9 @@ runtime_packages=(libqt6charts6 fonts-wqy-microhei fonts-liberation)
 # What scripts/package.sh and the package test need: man pages from --help, the Depends line
 # from the shared libraries, and the Debian policy check.
 package_packages=(help2man dpkg-dev lintian)
-# pdftotext (poppler-utils) reads the calibration report's text back in its tests.
-test_packages=(libgtest-dev libmodbus-dev socat clang libclang-rt-14-dev poppler-utils "${package_packages[@]}")
+# pdftotext (poppler-utils) reads the calibration report's text back in its tests; Xvfb,
+# openbox, xwininfo and xprop (x11-utils) and xdotool run the panel under a window manager.
+test_packages=(libgtest-dev libmodbus-dev socat clang libclang-rt-14-dev poppler-utils xvfb openbox x11-utils xdotool "${package_packages[@]}")
 # What bench/run.sh needs beyond the tests: Google Benchmark, Xlib for its launcher, the
 # programs it compares the panel with, and the X server it draws on.
 bench_packages=(libbenchmark-dev libmodbus-dev libx11-dev mbpoll cutecom xvfb valgrind)

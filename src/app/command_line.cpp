@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "link/line/response_timeout.h"
 #include "link/ports/port_directory.h"
 #include "scan_command.h"
 
@@ -160,6 +161,17 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("Whether the line echoes what the panel sends, as many 2-wire RS-485 "
                        "adapters do: auto (found from the polls, the default), on or off."),
         QStringLiteral("auto|on|off"), QStringLiteral("auto"));
+    const QCommandLineOption timeout(
+        QStringLiteral("timeout"),
+        QStringLiteral("The response time-out: how long the instrument may take from the end of "
+                       "a request to the first byte of its answer before the request counts as "
+                       "unanswered, from %1 to %2 ms (default %3). The panel and the search wait "
+                       "no longer than the instrument is found to take, so a long time-out costs "
+                       "nothing on a fast or a silent line.")
+            .arg(LineTimes::ShortestResponseTimeoutMs)
+            .arg(LineTimes::LongestResponseTimeoutMs)
+            .arg(LineTimes::DefaultResponseTimeoutMs),
+        QStringLiteral("MS"));
     const QCommandLineOption listPorts(
         QStringLiteral("list-ports"),
         QStringLiteral("List the serial ports found (device, /dev/serial/by-id link, maker, "
@@ -175,16 +187,18 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("N"));
     const QCommandLineOption scan(
         QStringLiteral("scan"),
-        QStringLiteral("Search PORT (COM1 to COM6, as --com and the stored assignments map them, "
-                       "or a device path) for instruments and exit: polls addresses 255 and 1 "
-                       "to 247 at each speed and parity with a read, prints one line 'FOUND PORT "
-                       "SETTINGS address N' per instrument and the progress on standard error. "
-                       "Exit status 0 when one was found, 1 when none. --echo and --trace apply; "
-                       "no display is needed."),
+        QStringLiteral(
+            "Search PORT (COM1 to COM6, as --com and the stored assignments map them, "
+            "or a device path) for instruments and exit: polls addresses 255 and 1 "
+            "to 247 at each speed and parity with a read, prints one line 'FOUND PORT "
+            "SETTINGS address N' per instrument and the progress on standard error. "
+            "Exit status 0 when one was found, 1 when none. --echo, --timeout and --trace "
+            "apply; "
+            "no display is needed."),
         QStringLiteral("PORT"));
-    const QList<QCommandLineOption> all{help,     version,     com,    listPorts, assign,
-                                        unassign, demo,        trace,  traceFile, monitor,
-                                        trend,    logReadings, report, echo,      scan};
+    const QList<QCommandLineOption> all{help,   version, com,       listPorts, assign, unassign,
+                                        demo,   trace,   traceFile, monitor,   trend,  logReadings,
+                                        report, echo,    timeout,   scan};
     parser.addOptions(all);
 
     if (const auto problem = usageProblem(arguments, all)) {
@@ -224,6 +238,17 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         return usageError(
             QStringLiteral("--echo expects auto, on or off, not '%1'").arg(parser.value(echo)));
     }
+    std::optional<int> responseTimeoutMs = LineTimes::DefaultResponseTimeoutMs;
+    if (parser.isSet(timeout)) {
+        responseTimeoutMs = responseTimeoutFromText(parser.value(timeout));
+        if (!responseTimeoutMs) {
+            return usageError(
+                QStringLiteral("--timeout expects milliseconds from %1 to %2, not '%3'")
+                    .arg(LineTimes::ShortestResponseTimeoutMs)
+                    .arg(LineTimes::LongestResponseTimeoutMs)
+                    .arg(parser.value(timeout)));
+        }
+    }
     const QString scanPort = parser.value(scan).trimmed();
     if (parser.isSet(scan) && !scanDevice(scanPort, PortDirectory())) {
         return usageError(QStringLiteral("--scan expects COM1 to COM6 or a device path, not '%1'")
@@ -250,6 +275,7 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     }
     options.report = parser.value(report);
     options.echo = *echoMode;
+    options.responseTimeoutMs = *responseTimeoutMs;
     options.scanPort = scanPort;
     return options;
 }

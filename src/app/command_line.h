@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/line/comm_facility.h"
+#include "link/line/line_times.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,8 @@ struct CommandLine {
     // The calibration report written here when the panel closes, when set.
     QString report;
     EchoMode echo = EchoMode::Auto;
+    // --timeout MS: the longest the instrument may take to begin its answer.
+    int responseTimeoutMs = LineTimes::DefaultResponseTimeoutMs;
     // --scan PORT: search this port for instruments and exit, when set.
     QString scanPort;
 
@@ -38,10 +41,10 @@ struct CommandLine {
 
 // Parses tirno's arguments (program name first). For a usage error (an unknown option, an
 // option without its value or with one it takes none, an argument that is no option, a
-// malformed --com, --assign, --unassign, --echo or --scan) it prints one line naming the option as
-// typed and "Try 'tirno --help'." on standard error and gives exit code 2, also when --help
-// or --version is among the arguments; otherwise for --help and --version it prints and gives
-// exit code 0; otherwise the options.
+// malformed --com, --assign, --unassign, --echo, --timeout or --scan) it prints one line naming the
+// option as typed and "Try 'tirno --help'." on standard error and gives exit code 2, also when
+// --help or --version is among the arguments; otherwise for --help and --version it prints and
+// gives exit code 0; otherwise the options.
 std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments);
 
 } // namespace tirno

@@ -21,8 +21,9 @@ QStringList atLineSpeed(const QStringList& arguments) {
 
 QString simulatorPath() {
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/tirno-sim");
-    return QFileInfo(beside).isExecutable() ? beside
-                                            : QStandardPaths::findExecutable(QStringLiteral("tirno-sim"));
+    return QFileInfo(beside).isExecutable()
+               ? beside
+               : QStandardPaths::findExecutable(QStringLiteral("tirno-sim"));
 }
 
 } // namespace
@@ -42,7 +43,8 @@ QString DemoInstrument::start(QString& error, const QStringList& arguments, QStr
     // The simulator prints the device to open as its first line.
     while (!process_.canReadLine()) {
         if (!process_.waitForReadyRead(StartTimeoutMs)) {
-            error = QStringLiteral("%1 did not report its device: %2").arg(program, process_.errorString());
+            error = QStringLiteral("%1 did not report its device: %2")
+                        .arg(program, process_.errorString());
             return {};
         }
     }

@@ -138,11 +138,12 @@ int main(int argc, char* argv[]) {
     const tirno::SystemClock clock;
     tirno::PanelWindow window(tap, messages, clock, ports);
     window.session().setEchoMode(options.echo);
+    window.session().setResponseTimeoutMs(options.responseTimeoutMs);
     window.session().setTrafficObserver(&tap);
     window.session().setCommandObserver(&reports.commandObserver());
     QObject::connect(&lineWatch, &tirno::LineWatch::verdictChanged, &window,
                      &tirno::PanelWindow::showLineVerdict);
-    tirno::PanelSearchHost searchHost(window, tap, options.echo);
+    tirno::PanelSearchHost searchHost(window, tap, options.echo, options.responseTimeoutMs);
     tirno::ToolWindows tools(tap, &lineWatch, &searchHost);
     tools.addShortcutsTo(window);
     reports.attachTo(window);
@@ -153,7 +154,8 @@ int main(int argc, char* argv[]) {
         window.move(window.screen()->availableGeometry().topLeft());
     }
     const tirno::ScreenFittedWindow shown(window);
-    tools.placeBeside(shown.topLevel(), tirno::WindowDecorationAllowance);
+    tools.placeBeside(shown.topLevel(), tirno::WindowDecorationAllowance,
+                      tirno::panelRowsKeptInView());
 
     tirno::FileNotices fileNotices(shown.topLevel());
     for (auto* trace : {&stderrTrace, &fileTrace}) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/line/qt_comm_facility.h"
 #include "panel/panel_window.h"
 #include "tools/search/search_host.h"
 
@@ -11,13 +12,17 @@ namespace tirno {
 class PanelSearchHost final : public SearchHost {
 public:
     // `panelPort` is the facility the window talks through.
-    PanelSearchHost(PanelWindow& window, CommFacility& panelPort, EchoMode echo)
-        : window_(window), panelPort_(panelPort), echo_(echo) {}
+    PanelSearchHost(PanelWindow& window, CommFacility& panelPort, EchoMode echo,
+                    int responseTimeoutMs)
+        : window_(window), panelPort_(panelPort), echo_(echo),
+          responseTimeoutMs_(responseTimeoutMs) {}
 
     QString portName() const override;
     QString portDevice() const override { return window_.linkConfiguration().device; }
     QString lineSettings() const override { return window_.linkConfiguration().settings; }
     EchoMode echoMode() const override { return echo_; }
+    int responseTimeoutMs() const override { return responseTimeoutMs_; }
+    CommFacility& searchPort() override { return searchPort_; }
     bool releasePort() override;
     void restorePort() override;
     void useFound(const QString& portName, const FoundInstrument& instrument) override;
@@ -26,6 +31,8 @@ private:
     PanelWindow& window_;
     CommFacility& panelPort_;
     EchoMode echo_;
+    int responseTimeoutMs_;
+    QtCommFacility searchPort_;
 };
 
 } // namespace tirno

@@ -60,6 +60,10 @@ int runScan(const CommandLine& options, const PortDirectory& ports, int argc, ch
         tap.addObserver(trace);
     }
     InstrumentSearch search(tap);
+    search.setResponseTimeoutMs(options.responseTimeoutMs);
+    if (options.trace) {
+        search.setTrafficObserver(&tap);
+    }
     int exitCode = 1;
     QObject::connect(&search, &InstrumentSearch::settingEnded, [](const SettingReport& report) {
         for (const QString& line : settingReportLines(report)) {

@@ -72,4 +72,10 @@ struct PanelControls {
 // title, background and fixed client size. Lists stay empty: start-up fills them.
 PanelControls buildPanelControls(QWidget& window);
 
+// How many rows of the panel, from its top, hold what a technician must see while a tool
+// window lies beside it: the title, the link group with the lamp, the tuning and settings
+// groups with the readings and the status group with its flags (the A/D error and
+// over-range flags lowest), down to the lower edge of their frames.
+int panelRowsKeptInView();
+
 } // namespace tirno

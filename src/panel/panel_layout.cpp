@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <algorithm>
 
 namespace tirno {
 namespace {
@@ -141,6 +142,18 @@ PanelControls buildPanelControls(QWidget& window) {
     untickFlagBoxesWithoutSearching(window, controls);
 
     return controls;
+}
+
+int panelRowsKeptInView() {
+    int bottom = 0;
+    for (const GroupFrameSpec& spec : groupFrameTable()) {
+        const QString name = QString::fromLatin1(spec.name);
+        if (name == QLatin1String("linkFrame") || name == QLatin1String("tuningFrame") ||
+            name == QLatin1String("settingsFrame") || name == QLatin1String("statusFrame")) {
+            bottom = std::max(bottom, spec.frame.bottom());
+        }
+    }
+    return bottom + 1;
 }
 
 } // namespace tirno

@@ -14,13 +14,17 @@ bool isOurFunction(std::uint8_t function) {
 
 } // namespace
 
-FrameRole frameRole(std::span<const std::uint8_t> request, std::span<const std::uint8_t> frame) {
+FrameRole frameRole(std::span<const std::uint8_t> request, std::span<const std::uint8_t> frame,
+                    bool tooEarly) {
     if (request.size() < 2) {
         return FrameRole::Stray;
     }
     // A write's answer is its echo, byte for byte: only a read can come back as itself.
     if (request[1] == ReadHoldingRegisters && std::ranges::equal(frame, request)) {
         return FrameRole::OwnEcho;
+    }
+    if (tooEarly) {
+        return FrameRole::LateAnswer;
     }
     if (frame.size() < 2) {
         return FrameRole::Answer;

@@ -5,9 +5,10 @@
 // the first frame after a request is its answer, unless it is the request itself come back
 // (a line that hears its own transmitter) or carries the panel's other function, plain or
 // as an exception: a read is never answered with function 06 nor a write with 03, so such a
-// frame is a late answer to the request before. An answer spoilt on the line (a bad CRC)
-// still ends the instrument's turn. Every later frame, and a tail whose head was taken,
-// answers nothing.
+// frame is a late answer to the request before; so is one that began before the request
+// could have been answered, while the request before it went unanswered. An answer spoilt on
+// the line (a bad CRC) still ends the instrument's turn. Every later frame, and a tail whose
+// head was taken, answers nothing.
 
 #include <cstdint>
 #include <span>
@@ -23,8 +24,10 @@ enum class FrameRole {
 };
 
 // `request` is the request the frame followed on the line (empty for none); `frame` the whole
-// frame as it ended.
-FrameRole frameRole(std::span<const std::uint8_t> request, std::span<const std::uint8_t> frame);
+// frame as it ended; `tooEarly` whether it began sooner after the request than the instrument
+// answers, the request before having had no answer.
+FrameRole frameRole(std::span<const std::uint8_t> request, std::span<const std::uint8_t> frame,
+                    bool tooEarly = false);
 
 // The role answers the request it followed: the instrument's turn is over.
 constexpr bool endsTheTurn(FrameRole role) {

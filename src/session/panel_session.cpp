@@ -30,8 +30,8 @@ PanelSession::PanelSession(CommFacility& comm, PollTimer& pollTimer, PanelView& 
     frameEnded_ = QObject::connect(&line, &Line::frameEnded,
                                    [this](const ReceivedFrame& frame) { frameEnded(frame); });
     lineFree_ = QObject::connect(&line, &Line::free, [this] { lineFree(); });
-    turnaround_ = QObject::connect(&line, &Line::turnaroundLearned,
-                                   [this](int ms) { noteTurnaround(ms); });
+    turnaround_ =
+        QObject::connect(&line, &Line::turnaroundLearned, [this](int ms) { noteTurnaround(ms); });
 }
 
 PanelSession::~PanelSession() {
@@ -329,9 +329,13 @@ void PanelSession::notePollHeld() {
 // line check calls an instrument late from it, and polls wait for it.
 void PanelSession::noteTurnaround(int ms) {
     if (traffic_ != nullptr) {
-        traffic_->observe({TrafficKind::Turnaround, QDateTime(), {}, {},
+        traffic_->observe({TrafficKind::Turnaround,
+                           QDateTime(),
+                           {},
+                           {},
                            QStringLiteral("the instrument answers %1 ms after a request").arg(ms),
-                           {}, ms});
+                           {},
+                           ms});
     }
 }
 

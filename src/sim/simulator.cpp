@@ -130,21 +130,44 @@ void Simulator::takeRequests(std::span<const std::uint8_t> received, SimClock::t
         takeTimedBytes(received, now);
         return;
     }
-    const std::vector<RequestFrame> frames = framer_.feed(received);
+    // Each byte read takes its own character time on the emulated line, and on a 2-wire bus
+    // each one that meets an answer there collides with it, whether it belongs to a request,
+    // to the first piece of one or to noise.
+    const SimClock::time_point readEnd = schedule_.requestArrived(received.size(), now);
+    SimClock::time_point byteStart =
+        readEnd - byteTime_ * static_cast<SimClock::rep>(received.size());
+    for (const std::uint8_t& byte : received) {
+        const SimClock::time_point byteEnd = byteStart + byteTime_;
+        ++bytesRead_;
+        if (lostInCollision(byteStart, byteEnd, now)) {
+            lastLostByte_ = bytesRead_;
+        }
+        for (const RequestFrame& request : framer_.feed({&byte, 1})) {
+            logSkipped(now);
+            takeFrame(request, byteEnd, now);
+        }
+        byteStart = byteEnd;
+    }
+    logSkipped(now);
+}
+
+void Simulator::takeFrame(const RequestFrame& request, SimClock::time_point requestEnd,
+                          SimClock::time_point now) {
+    log_.write(now, "rx " + toHexText(request));
+    if (echo_) {
+        schedule_.addEcho({request.begin(), request.end()}, requestEnd);
+    }
+    // The frame is the last bytes read; it is lost when one of them was.
+    if (lastLostByte_ > bytesRead_ - static_cast<long>(request.size())) {
+        log_.write(now, "heard while answering: ignored");
+        return;
+    }
+    answer(request, requestEnd, now);
+}
+
+void Simulator::logSkipped(SimClock::time_point now) {
     if (const auto skipped = framer_.takeSkipped(); !skipped.empty()) {
         log_.write(now, "skipped " + toHexText(skipped));
-    }
-    for (const RequestFrame& request : frames) {
-        const SimClock::time_point requestEnd = schedule_.requestArrived(request.size(), now);
-        const SimClock::time_point requestStart =
-            requestEnd - byteTime_ * static_cast<SimClock::rep>(request.size());
-        log_.write(now, "rx " + toHexText(request));
-        if (echo_) {
-            schedule_.addEcho({request.begin(), request.end()}, requestEnd);
-        }
-        if (!lostInCollision(requestStart, requestEnd, now)) {
-            answer(request, requestEnd, now);
-        }
     }
 }
 
@@ -166,6 +189,7 @@ void Simulator::takeSilenceFrame(const TimedBytes& frame, bool heardWhileAnsweri
                                  SimClock::time_point now) {
     log_.write(now, "rx " + toHexText(frame.bytes));
     if (heardWhileAnswering) {
+        log_.write(now, "heard while answering: ignored");
         return;
     }
     // Every request this instrument knows is one 8-byte frame; anything else between two
@@ -189,7 +213,6 @@ bool Simulator::lostInCollision(SimClock::time_point start, SimClock::time_point
     if (duplex_ == DuplexMode::Garble && schedule_.garble(start, end)) {
         log_.write(now, "collision: the rest of the answer on the line garbled");
     }
-    log_.write(now, "heard while answering: ignored");
     return true;
 }
 

@@ -41,13 +41,19 @@ public:
 
 private:
     void takeRequests(std::span<const std::uint8_t> received, SimClock::time_point now);
+    // Echoes and serves a frame found by its CRC that ended at `requestEnd`, unless one of
+    // its bytes met an answer on the line.
+    void takeFrame(const RequestFrame& request, SimClock::time_point requestEnd,
+                   SimClock::time_point now);
+    void logSkipped(SimClock::time_point now);
     // --frame-by-silence: places what was read on the line and serves a frame it closed.
     void takeTimedBytes(std::span<const std::uint8_t> received, SimClock::time_point now);
     // Serves a frame closed by a silence, unless it was `heardWhileAnswering`.
     void takeSilenceFrame(const TimedBytes& frame, bool heardWhileAnswering,
                           SimClock::time_point now);
     // --duplex half|garble: whether bytes on the line during [start, end) met an answer
-    // there and so are lost (in garble mode, spoiling that answer).
+    // there and so are lost to the instrument (in garble mode, spoiling that answer from
+    // `start` on).
     bool lostInCollision(SimClock::time_point start, SimClock::time_point end,
                          SimClock::time_point now);
     void answer(const RequestFrame& request, SimClock::time_point requestEnd,
@@ -65,6 +71,8 @@ private:
     TransmitSchedule schedule_;
     AdapterHandOver handOver_;
     RequestFramer framer_;
+    long bytesRead_ = 0;    // from the master, since the start
+    long lastLostByte_ = 0; // the count of bytes read at the last one lost in a collision
     std::optional<SilenceFramer> silenceFramer_;
     bool openFrameHeardWhileAnswering_ = false;
     TrafficLog log_;

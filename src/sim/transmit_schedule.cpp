@@ -29,7 +29,7 @@ void TransmitSchedule::add(const TransmitPlan& plan, SimClock::time_point reques
         at += timing_.byteTime * static_cast<SimClock::rep>(piece.bytes.size());
         enqueueCut({at, piece.bytes, i + 1 == plan.size(), false}, answer);
     }
-    windows_.push_back({start, at, answer});
+    windows_.push_back({start, at, answer, std::nullopt});
     transmitFreeAt_ = at;
 }
 
@@ -45,26 +45,15 @@ bool TransmitSchedule::transmittingDuring(SimClock::time_point from,
 }
 
 bool TransmitSchedule::garble(SimClock::time_point from, SimClock::time_point to) {
-    bool hit = false;
-    for (const AnswerWindow& window : windows_) {
-        if (!(window.start < to && from < window.end)) {
-            continue;
-        }
-        hit = true;
-        for (QueuedChunk& queued : queue_) {
-            if (queued.answer != window.answer) {
-                continue;
-            }
-            std::vector<std::uint8_t>& bytes = queued.chunk.bytes;
-            for (std::size_t i = 0; i < bytes.size(); ++i) {
-                const auto bytesAfter = static_cast<SimClock::rep>(bytes.size() - 1 - i);
-                if (queued.chunk.due - timing_.byteTime * bytesAfter > from) {
-                    bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
-                }
-            }
+    bool spoilt = false;
+    for (AnswerWindow& window : windows_) {
+        const bool hit = window.start < to && from < window.end;
+        if (hit && (!window.garbledFrom || from < *window.garbledFrom)) {
+            window.garbledFrom = from;
+            spoilt = true;
         }
     }
-    return hit;
+    return spoilt;
 }
 
 std::optional<SimClock::time_point> TransmitSchedule::nextDue() const {
@@ -77,6 +66,7 @@ std::optional<SimClock::time_point> TransmitSchedule::nextDue() const {
 std::vector<DueChunk> TransmitSchedule::takeDue(SimClock::time_point now) {
     std::vector<DueChunk> due;
     while (!queue_.empty() && queue_.front().chunk.due <= now) {
+        spoilByCollision(queue_.front());
         due.push_back(std::move(queue_.front().chunk));
         queue_.pop_front();
     }
@@ -101,6 +91,21 @@ void TransmitSchedule::enqueueCut(DueChunk whole, long answer) {
                   whole.endsAnswer && to == size,
                   whole.isEcho},
                  answer});
+    }
+}
+
+void TransmitSchedule::spoilByCollision(QueuedChunk& queued) const {
+    // An answer's window stays until its last chunk has been taken; an echo has none.
+    const auto window = std::ranges::find(windows_, queued.answer, &AnswerWindow::answer);
+    if (window == windows_.end() || !window->garbledFrom) {
+        return;
+    }
+    std::vector<std::uint8_t>& bytes = queued.chunk.bytes;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto bytesAfter = static_cast<SimClock::rep>(bytes.size() - 1 - i);
+        if (queued.chunk.due - timing_.byteTime * bytesAfter > *window->garbledFrom) {
+            bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
+        }
     }
 }
 

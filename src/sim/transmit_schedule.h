@@ -63,8 +63,10 @@ public:
     bool transmittingDuring(SimClock::time_point from, SimClock::time_point to) const;
 
     // A collision on a 2-wire bus: every answer on the line during [from, to) has each of
-    // its bytes still to finish after `from` inverted, which no CRC-16 lets pass. True when
-    // an answer was hit.
+    // its bytes still to finish after `from` inverted, which no CRC-16 lets pass. A byte
+    // hit by several collisions is inverted once: the bytes are spoilt as they leave the
+    // schedule, from the earliest collision on. True when an answer was hit that no earlier
+    // collision had spoilt from as early.
     bool garble(SimClock::time_point from, SimClock::time_point to);
 
     // When the next chunk is due; std::nullopt when nothing is queued.
@@ -82,11 +84,14 @@ private:
         SimClock::time_point start;
         SimClock::time_point end;
         long answer = 0;
+        std::optional<SimClock::time_point> garbledFrom; // the earliest collision with it
     };
 
     // Queues `whole` cut into chunks of at most largestChunk_ bytes.
     void enqueueCut(DueChunk whole, long answer);
     void enqueue(QueuedChunk queued);
+    // Inverts the bytes of an answer's chunk that finish after a collision with the answer.
+    void spoilByCollision(QueuedChunk& queued) const;
 
     LineTiming timing_;
     std::size_t largestChunk_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace tirno {
@@ -30,14 +31,15 @@ std::int64_t squaredDistance(QPoint a, QPoint b) {
 
 } // namespace
 
-QPoint toolWindowPlace(QRect panel, QSize tool, QRect available, const QList<QRect>& others) {
+QPoint toolWindowPlace(QRect panel, QRect panelKept, QSize tool, QRect available,
+                       const QList<QRect>& others) {
     // What the tool covers of a window changes its slope only where one of the tool's edges
     // meets one of the window's edges, and within the available area's bounds; a sum of such
     // overlaps is least at one of those places in each direction.
     std::vector<int> xs{available.left(), available.right() - tool.width() + 1};
     std::vector<int> ys{available.top(), available.bottom() - tool.height() + 1};
     QList<QRect> covered = others;
-    covered << panel;
+    covered << panel << panelKept;
     for (const QRect& window : covered) {
         for (const int edge : {window.left(), window.right() + 1}) {
             xs.insert(xs.end(), {edge, edge - tool.width()});
@@ -47,8 +49,9 @@ QPoint toolWindowPlace(QRect panel, QSize tool, QRect available, const QList<QRe
         }
     }
     QPoint best = available.topLeft();
-    std::int64_t bestCost = std::numeric_limits<std::int64_t>::max();
-    std::int64_t bestDistance = 0;
+    // Compared in this order: the kept part covered, the weighted cover, the distance.
+    std::tuple<std::int64_t, std::int64_t, std::int64_t> bestCost{
+        std::numeric_limits<std::int64_t>::max(), 0, 0};
     for (const int x : xs) {
         for (const int y : ys) {
             const QRect place(QPoint(within(x, tool.width(), available.left(), available.right()),
@@ -58,15 +61,29 @@ QPoint toolWindowPlace(QRect panel, QSize tool, QRect available, const QList<QRe
             for (const QRect& other : others) {
                 cost += overlap(place, other);
             }
-            const std::int64_t distance = squaredDistance(place.center(), panel.center());
-            if (cost < bestCost || (cost == bestCost && distance < bestDistance)) {
+            const std::tuple placeCost{overlap(place, panelKept), cost,
+                                       squaredDistance(place.center(), panel.center())};
+            if (placeCost < bestCost) {
                 best = place.topLeft();
-                bestCost = cost;
-                bestDistance = distance;
+                bestCost = placeCost;
             }
         }
     }
     return best;
+}
+
+QSize toolWindowSize(QSize wanted, QSize minimum, QSize decoration, QRect available, QRect panel,
+                     QRect panelKept) {
+    QSize size = wanted.boundedTo(available.size() - decoration).expandedTo(minimum);
+    const QSize frame = size + decoration;
+    const int roomBeside =
+        std::max(available.right() - panel.right(), panel.left() - available.left());
+    const int roomUnder = available.bottom() - std::max(panelKept.bottom(), available.top() - 1);
+    if (!panelKept.isEmpty() && frame.width() > roomBeside && frame.height() > roomUnder &&
+        roomUnder - decoration.height() >= minimum.height()) {
+        size.setHeight(roomUnder - decoration.height());
+    }
+    return size;
 }
 
 } // namespace tirno

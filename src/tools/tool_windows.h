@@ -6,6 +6,8 @@
 
 #include <QPointer>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace tirno {
 
@@ -25,10 +27,10 @@ public:
         : tap_(tap), line_(line), finder_(finder) {}
 
     // Each tool opens the first time where toolWindowPlace puts it beside `panel` (the
-    // panel's top-level window) on the panel's screen, and later where it was left. While
-    // the window manager has not decorated the panel yet, its decoration is taken to be
-    // `decoration`.
-    void placeBeside(QWidget& panel, QSize decoration);
+    // panel's top-level window) on the panel's screen, leaving the panel's title bar and its
+    // top `rowsKept` rows in view where the screen has room for that, and later where it was
+    // left. Before the panel is on the screen its decoration is taken to be `decoration`.
+    void placeBeside(QWidget& panel, QSize decoration, int rowsKept);
     void openMonitor();
     void openTrend();
     // Does nothing without a `finder`.
@@ -40,11 +42,21 @@ public:
     void addShortcutsTo(QWidget& window);
 
 private:
-    void placeOnFirstOpen(QWidget& tool);
+    void showFirstTime(QWidget& tool);
+    void showPlaced(QWidget& tool);
+    // Sizes and places `tool` as if the window manager's frame added `decoration` to it.
+    void placeByFrame(QWidget& tool, QSize decoration);
 
     TrafficTap& tap_;
     QPointer<QWidget> panel_;
     QSize decoration_;
+    int rowsKept_ = 0;
+    // What the window manager adds to a tool window, once one has been on the screen.
+    std::optional<QSize> toolDecoration_;
+    // The tools opened before the panel was on the screen, in the order they were opened.
+    std::vector<QWidget*> waiting_;
+    // The tools in the order they were first placed.
+    std::vector<QWidget*> placed_;
     const LineWatch* line_;
     SearchHost* finder_;
     std::unique_ptr<TrafficMonitorWindow> monitor_;

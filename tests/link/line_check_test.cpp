@@ -29,7 +29,7 @@ std::string spoiled(std::string hex) {
 }
 
 TrafficEvent eventOf(TrafficKind kind, const std::string& hex = {}) {
-    return {kind, QDateTime(), fromHex(hex), {}, {}, {}};
+    return {kind, QDateTime(), fromHex(hex), {}, {}, {}, 0};
 }
 
 TrafficEvent receivedOf(const std::string& hex) {
@@ -41,6 +41,13 @@ TrafficEvent receivedOf(const std::string& hex) {
 TrafficEvent discardedOf(const std::string& hex, const std::string& request) {
     TrafficEvent event = eventOf(TrafficKind::Discarded, hex);
     event.frame = judgeFrame(event.bytes, fromHex(request));
+    return event;
+}
+
+// The panel's note of the instrument's turnaround.
+TrafficEvent turnaroundOf(int ms) {
+    TrafficEvent event = eventOf(TrafficKind::Turnaround);
+    event.ms = ms;
     return event;
 }
 
@@ -67,6 +74,8 @@ TrafficEvent stepOf(const QString& step) {
         {"opened", eventOf(TrafficKind::Opened)},
         {"closed", eventOf(TrafficKind::Closed)},
         {"lost", eventOf(TrafficKind::PortLost)},
+        {"turnaround 150 ms", turnaroundOf(150)},
+        {"turnaround 20 ms", turnaroundOf(20)},
     };
     const auto found = steps.find(step);
     if (found == steps.end()) {
@@ -105,6 +114,14 @@ private slots:
             LineState::Answering, 0, 1);
         row("a reply carrying 1 to a poll of 255: another address", {"poll 255", "reply from 1"},
             LineState::AnotherAddress, 1, 1);
+        row("answering 150 ms after each request: late, with its time",
+            {"poll 1", "turnaround 150 ms", "reply from 1"}, LineState::Late, 150, 1);
+        row("20 ms is a fast instrument's time: answering",
+            {"poll 1", "turnaround 20 ms", "reply from 1"}, LineState::Answering, 0, 1);
+        row("late, then fast again: answering",
+            {"poll 1", "turnaround 150 ms", "reply from 1", "turnaround 20 ms", "poll 1",
+             "reply from 1"},
+            LineState::Answering, 0, 2);
         row("two polls without a reply are no verdict yet", {"poll 1", "poll 1", "poll 1"},
             LineState::Unknown, 0, 0);
         row("nothing before the next poll, three times: silent", repeated({"poll 1"}, 4),
@@ -196,6 +213,9 @@ private slots:
         QCOMPARE(int(check.verdict().state), state);
         if (check.verdict().state == LineState::Refused) {
             QCOMPARE(int(check.verdict().exceptionCode), detail);
+        }
+        if (check.verdict().state == LineState::Late) {
+            QCOMPARE(check.verdict().turnaroundMs, detail);
         }
         if (check.verdict().state == LineState::AnotherAddress) {
             QCOMPARE(int(check.verdict().replyAddress), detail);

@@ -122,6 +122,22 @@ grep -qx "Icon=tirno" "$desktop_entry" || fail "$desktop_entry does not name the
 [ -f /usr/share/icons/hicolor/scalable/apps/tirno.svg ] || fail "the icon is not installed"
 [ -f /usr/share/doc/tirno/copyright ] || fail "the copyright file is not installed"
 
+# The manual a technician needs, as the sources hold it, and where the man pages send them.
+for document in README.md docs/behaviour.md docs/simulator.md; do
+    installed="/usr/share/doc/tirno/$document.gz"
+    [ -f "$installed" ] || fail "$installed is not installed"
+    zcat "$installed" | cmp -s - "$source_dir/$document" ||
+        fail "$installed is not the $document of the sources"
+done
+for page in tirno tirno-sim; do
+    mapfile -t named < <(zcat "/usr/share/man/man1/$page.1.gz" |
+        grep -o '/usr/share/doc/tirno/[A-Za-z/.]*[a-z]' | sort -u)
+    [ ${#named[@]} -gt 0 ] || fail "$page(1) names no document under /usr/share/doc/tirno"
+    for document in "${named[@]}"; do
+        [ -e "$document" ] || fail "$page(1) names $document, which the package does not hold"
+    done
+done
+
 echo "--- apt-get purge tirno"
 restore
 [ ! -e /usr/bin/tirno ] && [ ! -e /usr/bin/tirno-sim ] || fail "the programs stay after removal"

@@ -88,6 +88,21 @@ TEST(SlowBus, ADelayShorterThanTheLineNeverCollides) {
     EXPECT_FALSE(panel.firstDisagreement()) << *panel.firstDisagreement();
 }
 
+// An instrument that takes 150 ms to turn round, on a 2-wire bus at Delay 100: once it has
+// answered, the panel waits for it, so no reply is spoilt and nearly every poll is answered
+// (about one exchange in 270 ms).
+TEST(SlowBus, ASlowInstrumentIsWaitedFor) {
+    SimulatedInstrument sim({"--baud", "9600", "--turnaround", "150", "--duplex", "garble"});
+    WatchedPanel panel(sim.device());
+    panel.setDelay(QStringLiteral("100"));
+    panel.begain();
+    ASSERT_TRUE(panel.waitForInCount(15, WaitMs)) << "In stayed at " << panel.inCount();
+    EXPECT_GE(panel.inCount() * 10, panel.outCount() * 9) << "Out " << panel.outCount();
+    EXPECT_EQ(sim.traffic().spoiledAnswers, 0);
+    EXPECT_GE(panel.traceLinesWith(QStringLiteral(" TURNAROUND the instrument answers ")), 1);
+    EXPECT_FALSE(panel.firstDisagreement()) << *panel.firstDisagreement();
+}
+
 // An instrument that queues what it hears answers every poll in turn: polled faster than
 // the line, its answers fall ever further behind, and the window shows old values as live.
 // Held to the line's pace there is no backlog: once polling stops, the replies stop.

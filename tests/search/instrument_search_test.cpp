@@ -1,45 +1,55 @@
-// The search for an instrument over real pseudo-terminals and the real QSerialPort facility:
-// against tirno-sim, and against a scripted instrument for what comes back (libmodbus's reply
-// to 255 or to its own address only, an exception, noise) and for a silent line.
+// The search for an instrument on virtual time, over the test facility that frames with the
+// real line, against a virtual instrument on a 2-wire bus (a request on the pair while it
+// answers spoils the answer): what it polls, whom it credits, what it makes of exceptions
+// and noise, how it finds a slow instrument, and what a silent line costs. Replies and
+// exceptions are libmodbus's.
 
 #include "fixtures/hex.h"
 #include "fixtures/libmodbus_replies.h"
-#include "link/line/qt_comm_facility.h"
 #include "protocol/hex_text.h"
-#include "robustness/simulated_instrument.h"
-#include "scripted_instrument.h"
+#include "support/fake_comm_facility.h"
+#include "support/fake_timer_source.h"
+#include "support/virtual_instrument.h"
 #include "tools/search/instrument_search.h"
-#include "tools/search/search_timing.h"
+#include "tools/search/search_report.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
 
 namespace tirno::testing {
 namespace {
 
+using Bytes = std::vector<std::uint8_t>;
+
 // The documented polls of addresses 255 and 1.
 const Bytes PollOf255 = fromHex("FF 03 00 14 00 32 91 C5");
 const Bytes PollOf1 = fromHex("01 03 00 14 00 32 84 1B");
 const Bytes ReadOfTheBlock = fromHex("03 00 14 00 32");
+const QString Device = QStringLiteral("/dev/ttyUSB0");
 
 LineSettings line(const char* text) {
     return *parseLineSettings(QString::fromLatin1(text));
 }
 
-// One search run to its end, with everything it reported.
+// One search on virtual time, with everything it reported.
 struct SearchRun {
-    QtCommFacility port;
+    FakeTimerSource timers;
+    FakeCommFacility port{timers};
+    VirtualInstrument instrument{port, timers};
     InstrumentSearch search{port};
     std::vector<FoundInstrument> found;
     std::vector<LineSettings> started;
     std::optional<SearchSummary> summary;
 
-    SearchRun() {
+    explicit SearchRun(VirtualInstrument::Script script = {}) {
+        port.lineTimeFromSettings = true;
+        // As an adapter hands a reply over: in pieces of 8 bytes, each when its line time is up.
+        instrument.handOverInPieces(8, 9);
+        if (script) {
+            instrument.answerAsScripted(std::move(script));
+        } else {
+            instrument.setSilent(true);
+        }
         QObject::connect(&search, &InstrumentSearch::instrumentFound,
                          [this](const FoundInstrument& f) { found.push_back(f); });
         QObject::connect(&search, &InstrumentSearch::settingStarted,
@@ -48,32 +58,23 @@ struct SearchRun {
                          [this](const SearchSummary& s) { summary = s; });
     }
 
-    void start(const QString& device, std::vector<LineSettings> plan) {
-        search.start(device, std::move(plan), EchoMode::Auto);
-    }
-    // Runs the event loop until `condition` holds or `limitMs` passed.
-    static bool waitUntil(const std::function<bool()>& condition, int limitMs) {
-        const QDeadlineTimer deadline(limitMs);
-        while (!condition() && !deadline.hasExpired()) {
-            QEventLoop loop;
-            QTimer::singleShot(10, &loop, &QEventLoop::quit);
-            loop.exec();
+    // Runs the search to its end on the virtual clock; its length in virtual ms.
+    qint64 run(std::vector<LineSettings> plan) {
+        const qint64 start = timers.nowMs();
+        search.start(Device, std::move(plan), EchoMode::Off);
+        while (!summary && timers.nextDueMs() >= 0) {
+            timers.advance(timers.nextDueMs() - timers.nowMs());
         }
-        return condition();
+        return timers.nowMs() - start;
     }
-    bool run(const QString& device, std::vector<LineSettings> plan, int limitMs = 60000) {
-        start(device, std::move(plan));
-        return waitUntil([this] { return summary.has_value(); }, limitMs);
+    std::vector<int> addressesPolled() const {
+        std::vector<int> addresses;
+        for (const Bytes& request : instrument.requests()) {
+            addresses.push_back(request.at(0));
+        }
+        return addresses;
     }
 };
-
-std::vector<int> addressesOf(const std::vector<Bytes>& requests) {
-    std::vector<int> addresses;
-    for (const Bytes& request : requests) {
-        addresses.push_back(request.at(0));
-    }
-    return addresses;
-}
 
 std::vector<int> searchOrder() {
     std::vector<int> order{255};
@@ -88,84 +89,86 @@ bool readsTheBlock(const Bytes& request) {
            std::equal(ReadOfTheBlock.begin(), ReadOfTheBlock.end(), request.begin() + 1);
 }
 
+// libmodbus's reply as slave 1 (its ADD register holds 1), to 255 and to 1, as the
+// simulator answers in the demo.
+VirtualInstrument::Script answers255AndOne() {
+    return [](const Bytes& request) {
+        return request[0] == 255 || request[0] == 1 ? fromHex(fixtures::ReplyA) : Bytes{};
+    };
+}
+
 } // namespace
 
-// tirno-sim answers 255 and its address 7, and logs every frame whose CRC holds: all 248
-// polls of the setting, in order, reads of the polled block and nothing else.
+// All 248 polls of the setting, in order, reads of the polled block and nothing else; found
+// by its answer to 255 with the address the reply carries, and once only though it answered
+// 1 too; the setting that answered is the last one tried.
 TEST(InstrumentSearch, PollsWithReadsOnly255ThenOneTo247) {
-    robustness::SimulatedInstrument sim({"--address", "7"});
-    SearchRun run;
-    ASSERT_TRUE(run.run(sim.device(), {line("9600,N,8,1"), line("19200,N,8,1")}));
+    SearchRun run(answers255AndOne());
+    run.run({line("9600,N,8,1"), line("19200,N,8,1")});
 
-    const std::vector<Bytes> requests = sim.traffic().requests;
-    EXPECT_EQ(addressesOf(requests), searchOrder());
-    for (const Bytes& request : requests) {
+    EXPECT_EQ(run.addressesPolled(), searchOrder());
+    for (const Bytes& request : run.instrument.requests()) {
         EXPECT_TRUE(readsTheBlock(request)) << toHexText(request);
     }
-    EXPECT_EQ(requests.at(0), PollOf255);
-    EXPECT_EQ(requests.at(1), PollOf1);
-    // Found by its answer to 255, with the address its ADD register holds, and once only
-    // though it answered 7 too; the setting that answered is the last one tried.
+    EXPECT_EQ(run.instrument.requests().at(0), PollOf255);
+    EXPECT_EQ(run.instrument.requests().at(1), PollOf1);
     ASSERT_EQ(run.found.size(), 1U);
-    EXPECT_EQ(run.found[0].address, 7);
+    EXPECT_EQ(run.found[0].address, 1);
     EXPECT_TRUE(run.found[0].answers255);
     EXPECT_EQ(run.found[0].settings, line("9600,N,8,1"));
     EXPECT_EQ(run.summary->settings.size(), 1U);
-    EXPECT_EQ(run.summary->found.size(), 1U);
     EXPECT_FALSE(run.summary->cancelled);
+    EXPECT_EQ(run.instrument.spoilt(), 0);
 }
 
-// An instrument that answers its own address only (libmodbus's reply as slave 1): the
-// sweep finds it, at the address its reply carries.
-TEST(InstrumentSearch, FindsAnInstrumentThatDoesNotAnswer255) {
-    ScriptedInstrument instrument([](const Bytes& request) {
+// The demo's instrument, fast or turning round in 100 ms: one instrument, at its own
+// address. A late reply to 255 was once credited to the address polled when it came in.
+TEST(InstrumentSearch, CreditsAReplyToTheAddressItCarries) {
+    for (const int turnaroundMs : {0, 100}) {
+        SearchRun run(answers255AndOne());
+        run.instrument.setTurnaroundMs(turnaroundMs);
+        run.run({line("9600,N,8,1")});
+        ASSERT_EQ(run.found.size(), 1U) << turnaroundMs << " ms";
+        EXPECT_EQ(run.found[0].address, 1) << turnaroundMs << " ms";
+    }
+}
+
+// An instrument that answers its own address only, at 9600 on a 2-wire bus: a fast one is
+// found in the sweep; a slow one's answer begins after the next request went out, and is
+// spoilt by it or comes in late. Either way it is found, once, at its own address.
+TEST(InstrumentSearch, FindsASlowInstrumentThatAnswersItsOwnAddressOnly) {
+    for (const int turnaroundMs : {10, 48, 93, 150, 300, 500}) {
+        SearchRun run([](const Bytes& request) {
+            return request == PollOf1 ? fromHex(fixtures::ReplyA) : Bytes{};
+        });
+        run.instrument.setTurnaroundMs(turnaroundMs);
+        run.run({line("9600,N,8,1"), line("19200,N,8,1")});
+        ASSERT_EQ(run.found.size(), 1U) << turnaroundMs << " ms";
+        EXPECT_EQ(run.found[0].address, 1) << turnaroundMs << " ms";
+        EXPECT_FALSE(run.found[0].answers255) << turnaroundMs << " ms";
+        EXPECT_EQ(run.summary->settings.size(), 1U) << turnaroundMs << " ms";
+    }
+}
+
+// Once the slow instrument has answered, the sweep waits for its turnaround: nothing more is
+// spoilt, and addresses where nothing answers then cost 8.3 ms of request, 300 ms with a
+// quarter more and 10 ms, and an adapter's 20 ms, about 414 ms each.
+TEST(InstrumentSearch, WaitsForASlowInstrumentOnceItHasAnswered) {
+    SearchRun run([](const Bytes& request) {
         return request == PollOf1 ? fromHex(fixtures::ReplyA) : Bytes{};
     });
-    SearchRun run;
-    ASSERT_TRUE(run.run(instrument.device(), {line("57600,N,8,1")}));
-
-    ASSERT_EQ(run.found.size(), 1U);
-    EXPECT_EQ(run.found[0].address, 1);
-    EXPECT_FALSE(run.found[0].answers255);
-    EXPECT_EQ(run.found[0].settings, line("57600,N,8,1"));
+    run.instrument.setTurnaroundMs(300);
+    const qint64 elapsed = run.run({line("9600,N,8,1")});
+    EXPECT_LE(run.instrument.spoilt(), 1);
+    EXPECT_GT(elapsed, 200 * 400);
+    EXPECT_LT(elapsed, 248 * 420);
 }
 
-// The pseudo-terminal refuses parity E (from no parity) and 7 data bits; the search says
-// so, sends nothing at them and goes on. At a setting where nothing comes back each
-// address costs the time to an answer's first byte, not a whole reply's line time.
-TEST(InstrumentSearch, SkipsRefusedSettingsAndKeepsASilentOneShort) {
-    ScriptedInstrument silent;
-    SearchRun run;
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(
-        run.run(silent.device(), {line("19200,E,8,1"), line("9600,N,7,1"), line("9600,N,8,1")}));
-    const qint64 elapsed = clock.elapsed();
-
-    const SearchSummary& summary = *run.summary;
-    ASSERT_EQ(summary.settings.size(), 3U);
-    EXPECT_TRUE(summary.settings[0].refused());
-    EXPECT_TRUE(summary.settings[1].refused());
-    EXPECT_FALSE(summary.settings[2].refused());
-    EXPECT_FALSE(summary.settings[0].refusedBecause.isEmpty());
-    EXPECT_EQ(run.started, (std::vector<LineSettings>{line("9600,N,8,1")}));
-    EXPECT_TRUE(summary.found.empty());
-    EXPECT_TRUE(summary.failure.isEmpty());
-    EXPECT_EQ(addressesOf(silent.requests()), searchOrder());
-    EXPECT_EQ(run.search.pollsDone(), run.search.pollsInAll());
-
-    // 248 addresses at 9600: 44 ms each to the first byte, 160 ms each for whole replies.
-    const LineSettings at9600 = line("9600,N,8,1");
-    EXPECT_GE(elapsed, static_cast<qint64>(silentSettingMs(at9600)));
-    EXPECT_LT(elapsed, static_cast<qint64>(1.5 * silentSettingMs(at9600)));
-    EXPECT_LT(1.5 * silentSettingMs(at9600), 248 * replyDueMs(at9600));
-}
-
-// A reply to 255 (libmodbus's, slave 1, ADD 1), an exception to the read at 1 and noise
-// at 2: one instrument found by its ADD register, the exception and the noise reported, and
-// no setting tried after the one at which something answered.
+// A reply to 255, an exception to the read at 1 and noise at 2: one instrument found by its
+// ADD register, the exception and the noise reported (2 asked once more, in case the noise
+// was a slow answer spoilt), and no setting tried after the one at which something answered.
 TEST(InstrumentSearch, JudgesWhatComesBack) {
-    ScriptedInstrument instrument([](const Bytes& request) -> Bytes {
+    SearchRun run([](const Bytes& request) -> Bytes {
         switch (request[0]) {
         case 255:
             return fromHex(fixtures::ReplyA);
@@ -177,60 +180,83 @@ TEST(InstrumentSearch, JudgesWhatComesBack) {
             return {};
         }
     });
-    SearchRun run;
-    ASSERT_TRUE(run.run(instrument.device(), {line("115200,N,8,1"), line("57600,N,8,1")}));
+    run.run({line("115200,N,8,1"), line("57600,N,8,1")});
 
     ASSERT_EQ(run.found.size(), 1U);
     EXPECT_EQ(run.found[0].address, 1);
     EXPECT_TRUE(run.found[0].answers255);
-    const SearchSummary& summary = *run.summary;
-    ASSERT_EQ(summary.settings.size(), 1U);
-    const SettingReport& report = summary.settings[0];
+    ASSERT_EQ(run.summary->settings.size(), 1U);
+    const SettingReport& report = run.summary->settings[0];
     ASSERT_EQ(report.exceptions.size(), 1U);
     EXPECT_EQ(report.exceptions[0].first, 1);
     EXPECT_EQ(report.exceptions[0].second, 0x02);
     EXPECT_EQ(report.garbledAddresses, 1);
-    EXPECT_EQ(instrument.requests().size(), 248U);
+    auto expected = searchOrder();
+    expected.insert(expected.begin() + 3, 2);
+    EXPECT_EQ(run.addressesPolled(), expected);
 }
 
-// Cancelled, the search stops at once and lets go of the port: another program may open it.
-TEST(InstrumentSearch, CancelLetsGoOfThePortAtOnce) {
-    ScriptedInstrument silent;
+// Settings the port refuses are said so, nothing is sent at them, and the search goes on. At
+// a setting where nothing comes back each address costs only the time to an answer's first
+// byte: at 9600, 9 ms of request, a fast instrument's 20 ms and an adapter's 20 ms.
+TEST(InstrumentSearch, SkipsRefusedSettingsAndKeepsASilentOneShort) {
     SearchRun run;
-    run.start(silent.device(), {line("9600,N,8,1")});
-    ASSERT_TRUE(run.waitUntil([&] { return silent.requests().size() >= 20; }, 10000));
+    run.port.refusedSettings = {QStringLiteral("19200,E,8,1"), QStringLiteral("9600,N,7,1")};
+    const qint64 elapsed = run.run({line("19200,E,8,1"), line("9600,N,7,1"), line("9600,N,8,1")});
+
+    const SearchSummary& summary = *run.summary;
+    ASSERT_EQ(summary.settings.size(), 3U);
+    EXPECT_TRUE(summary.settings[0].refused());
+    EXPECT_TRUE(summary.settings[1].refused());
+    EXPECT_FALSE(summary.settings[2].refused());
+    EXPECT_EQ(run.started, (std::vector<LineSettings>{line("9600,N,8,1")}));
+    EXPECT_TRUE(summary.found.empty());
+    EXPECT_TRUE(summary.failure.isEmpty());
+    EXPECT_EQ(run.addressesPolled(), searchOrder());
+    EXPECT_EQ(run.search.pollsDone(), run.search.pollsInAll());
+    EXPECT_EQ(elapsed, 248 * 49);
+    EXPECT_EQ(summary.elapsedMs, 248 * 49);
+    EXPECT_EQ(summaryText(QStringLiteral("COM2"), summary),
+              QStringLiteral("no instrument answered on COM2 (3 line settings, 12.2 s); 2 "
+                             "settings refused by the port and skipped: 19200,E,8,1, "
+                             "9600,N,7,1"));
+    EXPECT_EQ(settingReportLines(summary.settings[2]),
+              QStringList{QStringLiteral("9600,N,8,1: nothing answered (12.2 s)")});
+}
+
+// Cancelled, the search stops at once and lets go of the port.
+TEST(InstrumentSearch, CancelLetsGoOfThePortAtOnce) {
+    SearchRun run;
+    run.search.start(Device, {line("9600,N,8,1")}, EchoMode::Off);
+    run.timers.advance(1000);
+    ASSERT_GE(run.instrument.requests().size(), 20U);
     run.search.cancel();
     ASSERT_TRUE(run.summary);
     EXPECT_TRUE(run.summary->cancelled);
     EXPECT_FALSE(run.port.portOpen());
-    const std::size_t sent = silent.requests().size();
-    run.waitUntil([] { return false; }, 300);
-    EXPECT_EQ(silent.requests().size(), sent);
-
-    QtCommFacility other;
-    other.setCommPort(silent.device());
-    other.setPortOpen(true);
-    EXPECT_TRUE(other.portOpen()) << other.lastErrorText().toStdString();
+    const std::size_t sent = run.instrument.requests().size();
+    run.timers.advance(1000);
+    EXPECT_EQ(run.instrument.requests().size(), sent);
 }
 
 // A port that fails under the search ends it with the reason; one that cannot be opened at
 // all ends it before anything is sent.
 TEST(InstrumentSearch, APortThatFailsEndsTheSearchWithTheReason) {
-    ScriptedInstrument instrument;
     SearchRun run;
-    run.start(instrument.device(), {line("9600,N,8,1"), line("19200,N,8,1")});
-    ASSERT_TRUE(run.waitUntil([&] { return instrument.requests().size() >= 5; }, 10000));
-    instrument.hangUp();
-    ASSERT_TRUE(run.waitUntil([&] { return run.summary.has_value(); }, 10000));
+    run.search.start(Device, {line("9600,N,8,1"), line("19200,N,8,1")}, EchoMode::Off);
+    run.timers.advance(300);
+    run.port.raise(CommEvent::PortLost);
+    ASSERT_TRUE(run.summary);
     EXPECT_TRUE(run.summary->failure.contains(QStringLiteral("was lost")))
         << run.summary->failure.toStdString();
 
     SearchRun missing;
-    ASSERT_TRUE(missing.run(QStringLiteral("/dev/tirno-no-such-device"), {line("9600,N,8,1")}));
-    EXPECT_TRUE(missing.summary->failure.startsWith(
-        QStringLiteral("cannot open /dev/tirno-no-such-device: ")))
-        << missing.summary->failure.toStdString();
+    missing.port.refuseOpens(PortError::NoDevice, QStringLiteral("No such file or directory"));
+    missing.run({line("9600,N,8,1")});
+    EXPECT_EQ(missing.summary->failure,
+              QStringLiteral("cannot open /dev/ttyUSB0: No such file or directory"));
     EXPECT_TRUE(missing.started.empty());
+    EXPECT_TRUE(missing.instrument.requests().empty());
 }
 
 } // namespace tirno::testing

@@ -1,7 +1,7 @@
-// The real `tirno --scan` over pseudo-terminals against tirno-sim, without a display: an
-// instrument at 19200,N,8,1 that does not answer 255 is found within the worst case the
-// README states, having been sent reads only; the settings the pseudo-terminal refuses are
-// skipped and named; a line where nothing answers says so; bad ports are usage errors.
+// The real `tirno --scan` over a pseudo-terminal against tirno-sim, without a display: a slow
+// instrument on a 2-wire bus at the start-up settings that does not answer 255 is found at
+// its address, having been sent reads only, and the trace shows what came back; bad ports are
+// usage errors. What the search does at every other setting is tested on virtual time.
 
 #include "robustness/simulated_instrument.h"
 
@@ -9,15 +9,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace tirno::testing {
 namespace {
 
-// The README's worst case for a search from the start-up settings where nothing but the
-// instrument answers: 4 min 10 s.
-constexpr qint64 WorstCaseMs = (4 * 60 + 10) * 1000;
+// One setting of 248 addresses, about 12 s where nothing answers, and the instrument's
+// slower pace after it answered.
+constexpr qint64 OneSettingMs = 60000;
 constexpr int UsageMs = 30000;
 
 struct ScanRun {
@@ -51,62 +52,32 @@ ScanRun runTirno(const QStringList& arguments, const QString& configHome, qint64
     return run;
 }
 
-void expectOnlyReads(const robustness::SimTraffic& traffic) {
-    EXPECT_FALSE(traffic.requests.empty());
+} // namespace
+
+// Address 240, answering 48 ms after each request, only to its own address: its answer
+// begins while the next request is still on the pair and is spoilt; the search asks again and
+// finds it, then waits for it. Found at the first setting tried, the search ends there.
+TEST(ScanProgram, FindsASlowInstrumentOnATwoWireBus) {
+    robustness::SimulatedInstrument sim(
+        {"--address", "240", "--ignore-255", "--turnaround", "48", "--duplex", "garble"});
+    const QTemporaryDir configHome;
+    const ScanRun run = runTirno({"--scan", "COM1", "--com", "1=" + sim.device(), "--trace"},
+                                 configHome.path(), OneSettingMs);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, QStringLiteral("FOUND COM1 9600,N,8,1 address 240\n"));
+    const QString summary = run.err.trimmed().section('\n', -1);
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("scan: found 1 instrument on COM1 in ")))
+        << summary.toStdString();
+    // The trace shows the frames that came back as well as the requests.
+    EXPECT_TRUE(run.err.contains(QRegularExpression(QStringLiteral("RX F0 03 64 "))))
+        << run.err.right(2000).toStdString();
+    const auto& traffic = sim.traffic();
     EXPECT_EQ(traffic.requestsWithFunction(0x03).size(), traffic.requests.size());
     for (const auto& request : traffic.requests) {
         EXPECT_NE(request.at(0), 0) << "a request to the broadcast address";
     }
-    // Whole settings of 248 addresses each, none cut short.
-    EXPECT_EQ(traffic.requests.size() % 248, 0U);
-}
-
-} // namespace
-
-TEST(ScanProgram, FindsTheInstrumentAt19200ThatIgnores255) {
-    robustness::SimulatedInstrument sim(
-        {"--line", "19200,N,8,1", "--address", "7", "--ignore-255"});
-    const QTemporaryDir configHome;
-    const ScanRun run =
-        runTirno({"--scan", "COM1", "--com", "1=" + sim.device()}, configHome.path(), WorstCaseMs);
-
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, QStringLiteral("FOUND COM1 19200,N,8,1 address 7\n"));
-    EXPECT_LT(run.elapsedMs, WorstCaseMs);
-    // The pseudo-terminal refuses parity E from no parity: said when met, and at the end.
-    EXPECT_TRUE(run.err.contains(QStringLiteral("scan: 38400,E,8,1: refused by the port (")))
-        << run.err.toStdString();
-    const QString summary = run.err.trimmed().section('\n', -1);
-    EXPECT_TRUE(summary.startsWith(QStringLiteral("scan: found 1 instrument on COM1 in ")))
-        << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QStringLiteral("refused by the port and skipped: 38400,E,8,1")))
-        << summary.toStdString();
-    expectOnlyReads(sim.traffic());
-}
-
-// An instrument at a speed the search does not try answers nothing anywhere. COM2 comes
-// from the assignment file, as it does for the panel.
-TEST(ScanProgram, SaysWhenNothingAnswered) {
-    robustness::SimulatedInstrument sim({"--line", "1200,N,8,1", "--address", "7"});
-    const QTemporaryDir configHome;
-    QDir(configHome.path()).mkpath(QStringLiteral("tirno"));
-    QFile assignments(configHome.filePath(QStringLiteral("tirno/ports.conf")));
-    ASSERT_TRUE(assignments.open(QIODevice::WriteOnly));
-    assignments.write(("COM2=" + sim.device() + "\n").toLocal8Bit());
-    assignments.close();
-
-    const ScanRun run = runTirno({"--scan", "COM2"}, configHome.path(), WorstCaseMs);
-
-    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    EXPECT_LT(run.elapsedMs, WorstCaseMs);
-    const QString summary = run.err.trimmed().section('\n', -1);
-    EXPECT_TRUE(summary.startsWith(
-        QStringLiteral("scan: no instrument answered on COM2 (21 line settings, ")))
-        << summary.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("scan: 2400,N,8,1: nothing answered (")))
-        << run.err.toStdString();
-    expectOnlyReads(sim.traffic());
+    EXPECT_GE(traffic.requests.size(), 248U);
 }
 
 struct UsageCase {
@@ -147,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--scan", "/dev/tirno-no-such-port"},
                   1,
                   "scan: /dev/tirno-no-such-port: 21 line settings, at each address 255 then "
-                  "1 to 247; at most 4 min 3 s if nothing answers\nscan: search of "
+                  "1 to 247; at most 4 min 24 s if nothing answers\nscan: search of "
                   "/dev/tirno-no-such-port ended: cannot open /dev/tirno-no-such-port: No such "
                   "file or directory\n"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -89,8 +89,10 @@ struct LineSession {
     VirtualInstrument instrument{comm, timers};
     QString delay = QStringLiteral("300");
 
-    LineSession() {
+    // `turnaroundMs`: the instrument's, from the first request on.
+    explicit LineSession(int turnaroundMs = 0) {
         comm.setCharacterTime(CharacterMs9600);
+        instrument.setTurnaroundMs(turnaroundMs);
         instrument.setPollReply(bytesOfHex(fixtures::ReplyA));
         session.startUp({QStringLiteral("/dev/ttyS0"), QStringLiteral("9600,N,8,1")});
         session.begin({QStringLiteral("/dev/ttyS0"), QStringLiteral("9600,N,8,1")},
@@ -609,6 +611,70 @@ private slots:
         QCOMPARE(s.instrument.collisions(), 0);
         QVERIFY(s.out() > 20);
         QVERIFY(s.in() >= s.out());
+    }
+
+    // A slow instrument on a 2-wire bus at 9600, polled at Delay 100: once it has answered,
+    // the panel waits for its turnaround, so after the first replies nothing is talked over
+    // and nearly every poll is answered. Replies come in 16-byte pieces as the line fills them.
+    void aSlowInstrumentIsWaitedFor_data() {
+        QTest::addColumn<int>("turnaroundMs");
+        QTest::newRow("60 ms") << 60;
+        QTest::newRow("150 ms") << 150;
+        QTest::newRow("300 ms") << 300;
+        QTest::newRow("500 ms") << 500;
+    }
+    void aSlowInstrumentIsWaitedFor() {
+        QFETCH(int, turnaroundMs);
+        LineSession s(turnaroundMs);
+        RecordingTraffic traffic;
+        s.session.setTrafficObserver(&traffic);
+        s.delay = QStringLiteral("100");
+        s.instrument.handOverInPieces(16, 17);
+        s.timers.advance(2000);
+        const int spoiltEarly = s.instrument.spoilt();
+        s.timers.advance(18000);
+        QCOMPARE(s.instrument.spoilt(), spoiltEarly);
+        QCOMPARE(s.instrument.collisions(), 0);
+        QVERIFY(s.out() > 20);
+        QVERIFY2(s.in() >= s.out() * 9 / 10,
+                 qPrintable(QStringLiteral("In %1 of Out %2").arg(s.in()).arg(s.out())));
+        QCOMPARE(traffic.count(TrafficKind::Turnaround) > 0, true);
+    }
+
+    // Polls answered 150 ms late, until the instrument turns fast again: the wait follows the
+    // longest of the last 8 turnarounds, so it shrinks once 8 fast answers came; a silent line
+    // then goes back to the pace it had (one poll and its reply at 9600: 130 ms, and an
+    // adapter's 20 ms).
+    void theWaitFollowsTheInstrumentsRecentTurnarounds() {
+        LineSession s(150);
+        s.delay = QStringLiteral("100");
+        s.instrument.handOverInPieces(16, 17);
+        s.timers.advance(3000);
+        QCOMPARE(s.comm.line().turnaroundMs().value_or(0) >= 150, true);
+        s.instrument.setTurnaroundMs(0);
+        s.timers.advance(3000);
+        QCOMPARE(s.comm.line().turnaroundMs().value_or(-1) < 20, true);
+        s.instrument.setSilent(true);
+        s.timers.advance(1000);
+        const auto out = s.out();
+        s.timers.advance(1500); // ten unanswered polls of 150 ms
+        QCOMPARE(s.out() - out, 10);
+    }
+
+    // A write's answer that comes after the next poll went out (function 06 where a read was
+    // asked) is a late answer: the wait grows at once to what it took.
+    void aLateAnswerLengthensTheWaitAtOnce() {
+        Session s;
+        s.comm.setCharacterTime(1.0);
+        s.begin();
+        s.deliver(fixtures::ReplyA);
+        s.session.tuningClear("255");
+        s.timers.advance(48); // no answer within the write's time: the command ends
+        s.session.tick("10", "255");
+        QCOMPARE(s.comm.outputs().last(), PollAt255);
+        s.timers.advance(100);
+        s.deliver(ClearAt255); // CLEAR's answer, 140 ms after CLEAR ended on the line
+        QCOMPARE(s.comm.line().turnaroundMs().value_or(0), 140);
     }
 
     // The instrument refuses a write with an exception: the technician is told once, when

@@ -153,6 +153,25 @@ TEST(TransmitSchedule, ACollisionInvertsTheRestOfTheAnswerOnTheLineOnly) {
         << "nothing is left on the line to hit";
 }
 
+// Byte after byte of a request meeting the same answer: each byte hit is inverted once, from
+// the earliest collision on, however many collisions hit it and in whatever order.
+TEST(TransmitSchedule, AByteHitBySeveralCollisionsIsInvertedOnce) {
+    TransmitSchedule schedule{at9600()};
+    const auto end = schedule.requestArrived(8, ReadAt);
+    schedule.add({{milliseconds{0}, {0x10, 0x11, 0x12, 0x13, 0x14, 0x15}}}, end);
+    const SimClock::time_point start = end + milliseconds{5};
+    const SimClock::duration byte = LineTiming::characterTime(9600, 10);
+    const SimClock::time_point intoFourthByte = start + byte * 7 / 2;
+    const SimClock::time_point intoSecondByte = start + byte * 3 / 2;
+    EXPECT_TRUE(schedule.garble(intoFourthByte, intoFourthByte + byte));
+    EXPECT_TRUE(schedule.garble(intoSecondByte, intoSecondByte + byte)) << "an earlier collision";
+    EXPECT_FALSE(schedule.garble(intoFourthByte, intoFourthByte + byte))
+        << "a later one spoils nothing more";
+    const auto chunks = schedule.takeDue(ReadAt + std::chrono::seconds{1});
+    ASSERT_EQ(chunks.size(), 1U);
+    EXPECT_EQ(chunks[0].bytes, (std::vector<std::uint8_t>{0x10, 0xEE, 0xED, 0xEC, 0xEB, 0xEA}));
+}
+
 TEST(TransmitSchedule, CutsEveryPieceAndEchoIntoChunksDueAsTheirLastByteArrives) {
     const LineTiming timing = at9600();
     TransmitSchedule schedule{timing, 4};

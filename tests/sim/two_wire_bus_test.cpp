@@ -1,7 +1,8 @@
 // The real tirno-sim program emulating a 2-wire RS-485 bus: the master's own requests heard
-// back (--echo), requests that meet the answer on the line (--duplex) and frames cut by
-// silence (--frame-by-silence). Frames are the instrument's documented examples; the
-// settings sequence runs with libmodbus as the master.
+// back (--echo), requests and other bytes that meet the answer on the line (--duplex), at
+// every turnaround of a slow instrument, and frames cut by silence (--frame-by-silence).
+// Frames are the instrument's documented examples and, for addresses 7 and 8, what libmodbus
+// sends; the settings sequence runs with libmodbus as the master.
 
 #include "fixtures/hex.h"
 #include "frame_checks.h"
@@ -14,10 +15,13 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace tirno::sim::testing {
 namespace {
+
+using std::chrono::milliseconds;
 
 const Bytes PollAt1 = fromHex("01 03 00 14 00 32 84 1B");
 const Bytes ClearAt255 = fromHex("FF 06 00 0A 00 0B FD D1"); // TuningClear: tares the display
@@ -159,6 +163,110 @@ TEST(Duplex, WithoutLineTimeNothingMeetsTheAnswer) {
         ASSERT_EQ(received.size(), PollReplyLength + ClearAt255.size());
         EXPECT_TRUE(isPollReplyFrom(1, std::span(received).first(PollReplyLength)));
     }
+}
+
+// A master that sends again before the answer is in, on a 2-wire bus at 9600 baud: a poll's
+// 8 bytes take 8.3 ms and its 105-byte answer 109.4 ms, so the answer starts 8.3 ms plus the
+// turnaround after the poll was sent. A tare sent 3 ms after the turnaround is still on the
+// pair as the answer starts; one sent 60 ms after it meets the answer going out. Both spoil
+// the answer and are lost themselves; a poll sent once the answer is in is answered cleanly.
+struct SecondRequest {
+    int turnaroundMs;
+    std::vector<std::string> instrument;
+    std::uint8_t address;
+    Bytes poll;
+    Bytes tare;
+    milliseconds onThePairAsTheAnswerStarts; // when the tare goes, after the poll
+    milliseconds whileTheAnswerGoesOut;
+};
+
+const std::vector<std::string> Answers1And255 = {};
+// An instrument at address 7 that answers only its own address, as the search meets it.
+const std::vector<std::string> OnlyAddress7 = {"--address", "7", "--ignore-255"};
+const Bytes PollAt7 = fromHex("07 03 00 14 00 32 84 7D");
+const Bytes ClearAt7 = fromHex("07 06 00 0A 00 0B E8 69");
+
+class SecondRequestOnThePair : public ::testing::TestWithParam<SecondRequest> {};
+
+TEST_P(SecondRequestOnThePair, SpoilsTheAnswerItMeets) {
+    const SecondRequest& c = GetParam();
+    RunningSim sim{with(with(TwoWireAt9600, c.instrument),
+                        {"--duplex", "garble", "--turnaround", std::to_string(c.turnaroundMs)})};
+    LinePeer peer{sim.device};
+    const auto answerMet = [&](milliseconds tareAfter) {
+        const auto pollSent = std::chrono::steady_clock::now();
+        peer.send(c.poll);
+        std::this_thread::sleep_until(pollSent + tareAfter);
+        peer.send(c.tare);
+        return peer.receive(PollReplyLength);
+    };
+
+    const Bytes startMet = answerMet(c.onThePairAsTheAnswerStarts);
+    ASSERT_EQ(startMet.size(), PollReplyLength) << "a spoilt answer still takes its line time";
+    EXPECT_FALSE(crcChecks(startMet));
+    EXPECT_NE(startMet[0], c.address) << "spoilt from its first byte";
+
+    const Bytes middleMet = answerMet(c.whileTheAnswerGoesOut);
+    ASSERT_EQ(middleMet.size(), PollReplyLength);
+    EXPECT_FALSE(crcChecks(middleMet));
+    EXPECT_EQ(Bytes(middleMet.begin(), middleMet.begin() + 3), (Bytes{c.address, 0x03, 100}))
+        << "clean until the tare came";
+
+    peer.send(c.poll);
+    const Bytes clean = peer.receive(PollReplyLength);
+    ASSERT_TRUE(isPollReplyFrom(c.address, clean)) << "the lost tares were answered";
+    EXPECT_GE(std::abs(decodeReply(clean)->DisplayValue), TaredBelowTenths)
+        << "a lost tare was applied";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEveryTurnaround, SecondRequestOnThePair,
+    ::testing::Values(
+        SecondRequest{0, Answers1And255, 1, PollAt1, ClearAt255, milliseconds{3}, milliseconds{60}},
+        SecondRequest{5, Answers1And255, 1, PollAt1, ClearAt255, milliseconds{8}, milliseconds{65}},
+        SecondRequest{48, OnlyAddress7, 7, PollAt7, ClearAt7, milliseconds{51}, milliseconds{108}},
+        SecondRequest{93, OnlyAddress7, 7, PollAt7, ClearAt7, milliseconds{96}, milliseconds{153}},
+        SecondRequest{150, Answers1And255, 1, PollAt1, ClearAt255, milliseconds{153},
+                      milliseconds{210}},
+        SecondRequest{300, Answers1And255, 1, PollAt1, ClearAt255, milliseconds{303},
+                      milliseconds{360}}),
+    [](const ::testing::TestParamInfo<SecondRequest>& info) {
+        return std::to_string(info.param.turnaroundMs) + "ms";
+    });
+
+// Whatever the master puts on the pair while the answer goes out spoils it, not only a whole
+// request: a poll for another address (as a search sends next), a byte of noise, or a tare's
+// first two bytes whose other six come after the answer. The tare, partly lost, is not
+// applied. The answer goes out from 13.3 ms to 122.7 ms after the poll.
+TEST(Duplex, AnyBytesMeetingTheAnswerSpoilIt) {
+    struct Case {
+        const char* name;
+        Bytes whileAnswering;
+        Bytes afterTheAnswer;
+    };
+    const Case cases[] = {
+        {"a poll for address 8", fromHex("08 03 00 14 00 32 84 82"), {}},
+        {"a byte of noise", fromHex("55"), {}},
+        {"a tare in two pieces", fromHex("FF 06"), fromHex("00 0A 00 0B FD D1")},
+    };
+    RunningSim sim{with(TwoWireAt9600, {"--duplex", "garble", "--turnaround", "5"})};
+    LinePeer peer{sim.device};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pollSent = std::chrono::steady_clock::now();
+        peer.send(PollAt1);
+        std::this_thread::sleep_until(pollSent + milliseconds{60});
+        peer.send(c.whileAnswering);
+        const Bytes answer = peer.receive(PollReplyLength);
+        ASSERT_EQ(answer.size(), PollReplyLength);
+        EXPECT_FALSE(crcChecks(answer));
+        peer.send(c.afterTheAnswer);
+    }
+    peer.send(PollAt1);
+    const Bytes clean = peer.receive(PollReplyLength);
+    ASSERT_TRUE(isPollReplyFrom(1, clean)) << "the tare in pieces was answered";
+    EXPECT_GE(std::abs(decodeReply(clean)->DisplayValue), TaredBelowTenths)
+        << "the tare in pieces was applied";
 }
 
 class FrameBySilence : public ::testing::TestWithParam<const char*> {

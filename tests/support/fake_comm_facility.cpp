@@ -1,5 +1,6 @@
 #include "fake_comm_facility.h"
 
+#include "link/line/character_time.h"
 #include "protocol/hex_text.h"
 
 namespace tirno::testing {
@@ -25,6 +26,10 @@ void FakeCommFacility::setCommPort(const QString& device) {
     log << "CommPort=" + device;
 }
 void FakeCommFacility::setSettings(const QString& settings) {
+    settings_ = settings;
+    if (lineTimeFromSettings) {
+        line_.setCharacterTimeMs(characterTimeMs(settings));
+    }
     log << "Settings=" + settings;
 }
 void FakeCommFacility::setInputMode(InputMode mode) {
@@ -64,6 +69,11 @@ void FakeCommFacility::setPortOpen(bool open) {
     }
     if (open && openRefusal_) {
         std::tie(error_, errorText_) = *openRefusal_;
+        return;
+    }
+    if (open && refusedSettings.contains(settings_)) {
+        error_ = PortError::SettingsRefused;
+        errorText_ = QStringLiteral("Unsupported line settings");
         return;
     }
     error_ = PortError::None;

@@ -70,6 +70,11 @@ public:
     std::function<void(const std::vector<std::uint8_t>&)> onOutput;
     // Whether the device is there, as deviceAvailable() reports it.
     bool present = true;
+    // Settings take their line time as a real port's do (else only setCharacterTime gives
+    // one), and these are refused at the open as a port refuses what it cannot do.
+    bool lineTimeFromSettings = false;
+    QStringList refusedSettings;
+    const QString& settings() const { return settings_; }
     EchoMode echoMode = EchoMode::Off;
 
 private:
@@ -82,6 +87,7 @@ private:
     int threshold_ = 0;
     CommEvent event_ = CommEvent::None;
     QString device_;
+    QString settings_;
     PortError error_ = PortError::None;
     QString errorText_;
     std::optional<std::pair<PortError, QString>> nextOpenFailure_;

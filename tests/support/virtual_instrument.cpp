@@ -20,8 +20,8 @@ void VirtualInstrument::requestArrived(const std::vector<std::uint8_t>& request)
     sentWhileArriving_ += comm_.line().state() == Line::State::Receiving ? 1 : 0;
     const qint64 nowMs = timers_.nowMs();
     if (!answering_.empty()) {
-        const bool onThePair = nowMs + lineMs(request.size()) > answerStartsMs_ &&
-                               nowMs < answerEndsMs_;
+        const bool onThePair =
+            nowMs + lineMs(request.size()) > answerStartsMs_ && nowMs < answerEndsMs_;
         collisions_ += handingOver_ ? 1 : 0;
         if (onThePair) {
             spoil();

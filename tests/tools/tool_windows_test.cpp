@@ -4,6 +4,7 @@
 #include "support/fake_comm_facility.h"
 #include "support/fixed_clock.h"
 #include "support/recording_message_sink.h"
+#include "tools/tool_placement.h"
 #include "tools/tool_windows.h"
 #include "traffic_events.h"
 
@@ -87,12 +88,46 @@ private slots:
         QCOMPARE(trend->history().points().front().displayValue, 1234.5);
     }
 
+    void aToolIsMadeShorterOnlyToLeaveThePanelsUpperPartInView_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("kept");
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QSize>("size");
+        // The panel's frame under openbox in the top left corner, its upper groups down to
+        // y 548 on the screen; a tool's frame adds 2x26 to it.
+        const QRect sxga(0, 0, 1280, 1024);
+        const QRect kept(QPoint(0, 0), QPoint(914, 548));
+        QTest::newRow("1280x1024: as short as the 475 rows under the upper groups")
+            << sxga << kept << QSize(900, 500) << QSize(300, 200) << QSize(900, 449);
+        QTest::newRow("1920x1200: room beside the panel")
+            << QRect(0, 0, 1920, 1200) << kept << QSize(900, 500) << QSize(300, 200)
+            << QSize(900, 500);
+        QTest::newRow("narrow enough for the 365 columns beside the panel")
+            << sxga << kept << QSize(360, 500) << QSize(300, 200) << QSize(360, 500);
+        QTest::newRow("its contents need more than the room under them")
+            << sxga << kept << QSize(900, 500) << QSize(300, 460) << QSize(900, 500);
+        QTest::newRow("larger than the screen, nothing kept")
+            << sxga << QRect() << QSize(1400, 1100) << QSize(300, 200) << QSize(1278, 998);
+    }
+
+    void aToolIsMadeShorterOnlyToLeaveThePanelsUpperPartInView() {
+        QFETCH(QRect, available);
+        QFETCH(QRect, kept);
+        QFETCH(QSize, wanted);
+        QFETCH(QSize, minimum);
+        QFETCH(QSize, size);
+        const QRect panel(0, 0, 915, 655);
+        QCOMPARE(toolWindowSize(wanted, minimum, QSize(2, 26), available, panel, kept), size);
+    }
+
     // `tirno --demo --monitor --trend` on the offscreen platform's one screen (1280x1024, or
     // 1920x1200 in the second run): the panel in the top left corner, the monitor opened
-    // first, then the trend. Each tool covers as little as any place on the screen would,
-    // counting the panel twice and the tool opened before once, as the technician needs the
-    // panel's fields more than a tool that a click brings up; so neither lies on the other,
-    // and the link group and the readings stay in view.
+    // first, then the trend. Each tool leaves the link group, the readings and the status
+    // flags in view (made shorter for that on the smaller screen) and, among the places that
+    // do, covers as little as any place on the screen would, counting
+    // the panel twice and the tool opened before once, as the technician needs the panel's
+    // fields more than a tool that a click brings up.
     void toolsOpenBesideThePanelCoveringAsLittleAsTheScreenAllows() {
         TappedPanel p;
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -100,7 +135,7 @@ private slots:
         p.window.move(available.topLeft());
         p.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&p.window));
-        p.tools.placeBeside(p.window, {});
+        p.tools.placeBeside(p.window, {}, panelRowsKeptInView());
         p.tools.openMonitor();
         p.tools.openTrend();
         TrafficMonitorWindow* monitor = shownToolWindow<TrafficMonitorWindow>();
@@ -128,15 +163,20 @@ private slots:
             }
             return least;
         };
-        const auto monitorCost = [&](QRect place) { return 2 * covered(place, panel); };
+        // The link group, the tuning, settings and status groups (down to y 528 on the panel).
+        const QRect upperGroups(p.window.mapToGlobal(QPoint(0, 0)), QSize(913, 529));
+        // Any of the upper groups covered outweighs all the rest.
+        const qint64 keptWeight = qint64(available.width()) * available.height() * 4;
+        const auto monitorCost = [&](QRect place) {
+            return keptWeight * covered(place, upperGroups) + 2 * covered(place, panel);
+        };
         const auto trendCost = [&](QRect place) {
-            return 2 * covered(place, panel) + covered(place, monitorFrame);
+            return keptWeight * covered(place, upperGroups) + 2 * covered(place, panel) +
+                   covered(place, monitorFrame);
         };
         QCOMPARE(monitorCost(monitorFrame), leastCost(monitorFrame.size(), monitorCost));
         QCOMPARE(trendCost(trendFrame), leastCost(trendFrame.size(), trendCost));
 
-        // The link group, the tuning and the settings group (down to y 448 on the panel).
-        const QRect upperGroups(p.window.mapToGlobal(QPoint(0, 0)), QSize(913, 449));
         QCOMPARE(covered(upperGroups, monitorFrame), 0);
         QCOMPARE(covered(upperGroups, trendFrame), 0);
     }

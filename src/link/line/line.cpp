@@ -18,6 +18,8 @@ constexpr std::size_t RequestsRemembered = 8;
 constexpr std::size_t TurnaroundsRemembered = 8;
 // Beyond the longest recent turnaround: a quarter more, and what an adapter's timing varies.
 constexpr int TurnaroundMarginMs = 10;
+// Every instrument answers this address besides its own.
+constexpr std::uint8_t AnyAddress = 255;
 
 std::uint8_t functionOf(std::span<const std::uint8_t> frame) {
     return frame.size() > 1 ? frame[1] & static_cast<std::uint8_t>(~ExceptionFlag) : 0;
@@ -32,7 +34,12 @@ Line::Line(TimerSource& timers, std::function<void(std::vector<ReceivedFrame>)> 
 
 Line::~Line() = default;
 
+// What was learned belongs to the instrument at these settings: it holds over a close and an
+// open, but not over a change of the line.
 void Line::setCharacterTimeMs(double ms) {
+    if (ms != times_.characterMs()) {
+        turnarounds_.clear();
+    }
     times_ = LineTimes(ms, times_.responseTimeoutMs());
 }
 
@@ -40,22 +47,26 @@ void Line::setResponseTimeoutMs(int ms) {
     times_ = LineTimes(times_.characterMs(), ms);
 }
 
-// What was learned belongs to the instrument at the settings of the last open.
 void Line::opened() {
-    store_.reset();
-    arriving_.reset();
-    pendingRequest_.clear();
-    sent_.clear();
-    turnarounds_.clear();
-    answered_ = true;
-    heard_ = false;
-    freeToTell_ = false;
+    forget();
     enter(State::Idle, 0);
 }
 
 void Line::closed() {
-    opened();
+    forget();
     enter(State::Closed, 0);
+}
+
+// Nothing waits and nothing is expected; what was learned of the instrument stays.
+void Line::forget() {
+    store_.reset();
+    arriving_.reset();
+    pendingRequest_.clear();
+    sent_.clear();
+    answered_ = true;
+    heard_ = false;
+    freeToTell_ = false;
+    endedLateAnswerOf_.reset();
 }
 
 void Line::sent(std::span<const std::uint8_t> request) {
@@ -86,6 +97,9 @@ Line::Appended Line::arrived(std::span<const std::uint8_t> bytes) {
             begin();
         }
         heard_ = true;
+        if (!sent_.empty()) {
+            sent_.back().heard = true;
+        }
         appended.kept += store_.push(byte) ? 1 : 0;
         ArrivingFrame& frame = *arriving_;
         if (frame.bytes.size() < MostFrameBytesJudged) {
@@ -171,6 +185,7 @@ void Line::begin() {
     arriving_.emplace(ArrivingFrame{});
     arriving_->request = std::exchange(pendingRequest_, {});
     arriving_->beganMs = timers_.nowMs();
+    arriving_->lateAnswerOf = lateAnswerOf(arriving_->beganMs);
     store_.beginFrame(arriving_->request);
     freeToTell_ = false;
     enter(State::Receiving, 0);
@@ -183,8 +198,11 @@ ReceivedFrame Line::end() {
     const bool headLost = store_.arrivingHeadLost();
     FrameVerdict verdict = headLost ? FrameVerdict{FrameKind::Tail, 0, frame.request}
                                     : judgeFrame(frame.bytes, frame.request);
-    const FrameRole role = headLost ? FrameRole::Stray : frameRole(frame.request, frame.bytes);
+    const FrameRole role =
+        headLost ? FrameRole::Stray
+                 : frameRole(frame.request, frame.bytes, frame.lateAnswerOf.has_value());
     store_.endFrame(verdict);
+    endedLateAnswerOf_ = role == FrameRole::LateAnswer ? frame.lateAnswerOf : std::nullopt;
     if (role == FrameRole::OwnEcho && pendingRequest_.empty()) {
         pendingRequest_ = frame.request;
     }
@@ -233,11 +251,11 @@ void Line::armReceiving() {
 // turnaround.
 int Line::turnHoldMs(const SentRequest& request) const {
     const std::size_t requestBytes = request.bytes.size();
-    const auto allowance =
-        request.turnaroundMs > 0 ? std::optional<int>(request.turnaroundMs) : turnaroundAllowanceMs();
+    const auto allowance = request.turnaroundMs > 0 ? std::optional<int>(request.turnaroundMs)
+                                                    : turnaroundAllowanceMs();
     const int turnaroundMs = allowance.value_or(LineTimes::FastTurnaroundMs);
-    const int firstByteMs = times_.firstByteDueMs(requestBytes, turnaroundMs) -
-                            LineTimes::AdapterLatencyMs;
+    const int firstByteMs =
+        times_.firstByteDueMs(requestBytes, turnaroundMs) - LineTimes::AdapterLatencyMs;
     if (pace_ == Pace::FirstByte) {
         return firstByteMs;
     }
@@ -263,8 +281,8 @@ int Line::settlingMs() const {
     if (pace_ == Pace::FirstByte) {
         until = lastFrameEndedMs_ + times_.interFrameSilenceMs();
     } else if (functionOf(request.bytes) == WriteSingleRegister) {
-        until = request.sentMs +
-                times_.exchangeMs(request.bytes.size(), answerLength(request.bytes));
+        until =
+            request.sentMs + times_.exchangeMs(request.bytes.size(), answerLength(request.bytes));
     }
     return static_cast<int>(std::max<qint64>(0, until - timers_.nowMs()));
 }
@@ -282,20 +300,55 @@ int Line::answerMayFollowMs() const {
     return static_cast<int>(std::max<qint64>(0, until - timers_.nowMs()));
 }
 
+// A request that went out because the one before got nothing back in its time is answered
+// no sooner than the instrument turns round: a frame that begins within half the turnaround
+// it was found to take is a late answer, to the oldest of the requests before that heard
+// nothing (on a 2-wire bus, spoilt by the next). Before the instrument was heard nothing
+// tells a late answer from a prompt one.
+std::optional<std::size_t> Line::lateAnswerOf(qint64 beganMs) const {
+    const auto turnaround = turnaroundMs();
+    if (!turnaround || sent_.size() < 2 || !arriving_ || arriving_->request.empty()) {
+        return std::nullopt;
+    }
+    const SentRequest& last = sent_.back();
+    if (beganMs >=
+        last.sentMs + times_.lineMs(static_cast<double>(last.bytes.size())) + *turnaround / 2) {
+        return std::nullopt;
+    }
+    std::optional<std::size_t> oldest;
+    for (std::size_t i = sent_.size() - 1; i-- > 0;) {
+        if (sent_[i].heard || beganMs - sent_[i].sentMs > times_.responseTimeoutMs()) {
+            break;
+        }
+        oldest = i;
+    }
+    return oldest;
+}
+
 // An answer tells the instrument's turnaround from the end of its request; a late answer to
 // an earlier request tells it from that request's end, which is what makes the wait longer
-// at once.
+// at once. An instrument answers with its own address, so a reply carrying another address
+// than the one asked (all instruments answer 255) answers the last request to its address.
 void Line::learn(const ReceivedFrame& frame) {
-    if (!times_.timed() || sent_.empty()) {
+    if (!times_.timed() || sent_.empty() || frame.bytes.size() < 2) {
         return;
     }
+    const std::uint8_t function = functionOf(frame.bytes);
+    const std::uint8_t address = frame.bytes[0];
+    auto answers = [&](const SentRequest& request) {
+        return functionOf(request.bytes) == function &&
+               (request.bytes[0] == address || request.bytes[0] == AnyAddress);
+    };
     const SentRequest* answered = nullptr;
-    if (endsTheTurn(frame.role) && std::ranges::equal(frame.verdict.request, sent_.back().bytes)) {
-        answered = &sent_.back();
-    } else if (frame.role == FrameRole::LateAnswer) {
-        const std::uint8_t function = functionOf(frame.bytes);
-        for (auto it = sent_.rbegin() + 1; it != sent_.rend(); ++it) {
-            if (functionOf(it->bytes) == function) {
+    if (const auto late = std::exchange(endedLateAnswerOf_, std::nullopt)) {
+        answered = &sent_[*late];
+    } else if (endsTheTurn(frame.role) || frame.role == FrameRole::LateAnswer) {
+        for (auto it = sent_.rbegin(); it != sent_.rend(); ++it) {
+            const bool current = it == sent_.rbegin();
+            if (current && frame.role == FrameRole::LateAnswer) {
+                continue;
+            }
+            if (answers(*it)) {
                 answered = &*it;
                 break;
             }

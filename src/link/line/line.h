@@ -133,14 +133,18 @@ private:
         std::vector<std::uint8_t> bytes;
         qint64 sentMs = 0;
         int turnaroundMs = 0; // allowed for it; 0: as learned
+        bool heard = false;   // some byte arrived while it was the last request
     };
     struct ArrivingFrame {
         std::vector<std::uint8_t> request;
         std::vector<std::uint8_t> bytes;
         std::optional<std::size_t> expected;
         qint64 beganMs = 0;
+        // It began too soon to answer the last request: the index of the request it answers.
+        std::optional<std::size_t> lateAnswerOf;
     };
 
+    void forget();
     void enter(State next, int deadlineMs);
     void becomeIdle();
     void deadlinePassed();
@@ -154,6 +158,7 @@ private:
     int firstByteHoldMs(const SentRequest& request) const;
     int settlingMs() const;
     int answerMayFollowMs() const;
+    std::optional<std::size_t> lateAnswerOf(qint64 beganMs) const;
     void learn(const ReceivedFrame& frame);
     void noteTurnaround(qint64 ms);
 
@@ -174,6 +179,8 @@ private:
     bool heard_ = false;
     bool freeToTell_ = false;
     bool turnaroundToTell_ = false;
+    // The frame that ended last began too soon to answer the last request: whose it is.
+    std::optional<std::size_t> endedLateAnswerOf_;
     qint64 lastFrameEndedMs_ = 0;
     std::optional<ArrivingFrame> arriving_;
     std::deque<qint64> turnarounds_;

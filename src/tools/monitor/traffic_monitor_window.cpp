@@ -47,6 +47,9 @@ TrafficMonitorWindow::TrafficMonitorWindow(QWidget* parent)
     save->setObjectName(QStringLiteral("monitorSave"));
     countsLabel_->setObjectName(QStringLiteral("monitorCounts"));
     countsLabel_->setText(countsText());
+    // The counts grow by a digit now and then: unwrapped, the line would widen the window
+    // with them, past the screen's edge.
+    countsLabel_->setWordWrap(true);
 
     lineLabel_->setObjectName(QStringLiteral("monitorLine"));
     lineLabel_->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 
@@ -87,48 +88,122 @@ QString timeText(qint64 msecs) {
     return QDateTime::fromMSecsSinceEpoch(msecs).toString(QStringLiteral("hh:mm:ss"));
 }
 
+// The picture's font, plot area and time span, shared by the picture and its labels.
+struct PictureLayout {
+    QFont font;
+    QRectF plot;
+    std::vector<Second> seconds;
+    qint64 first = 0;
+    qint64 last = 0;
+
+    PictureLayout(const QJsonObject& record, const QSize& size)
+        : seconds(secondsOf(record[QStringLiteral("trend")].toArray())) {
+        font.setPixelSize(std::max(size.height() / 28, 10));
+        const QFontMetrics metrics(font);
+        const int margin = metrics.horizontalAdvance(QStringLiteral("-0000000000.0")) + 8;
+        plot = QRectF(margin, metrics.height() * 2, size.width() - 2 * margin,
+                      size.height() - metrics.height() * 4.5);
+        if (!seconds.empty()) {
+            first = seconds.front().msecs;
+            last = std::max(seconds.back().msecs + 1000, first + 1000);
+        }
+    }
+
+    double xAt(qint64 msecs) const {
+        return plot.left() + static_cast<double>(msecs - first) /
+                                 static_cast<double>(last - first) * plot.width();
+    }
+};
+
+// The rows of labels under the plot's top edge: enough for the commands of one "SAVE" and
+// a "gather" close together, and leaving most of the plot's height to the lines.
+constexpr int LabelRows = 4;
+
+struct CommandMark {
+    double x;
+    QString button;
+};
+
+std::vector<CommandMark> commandMarksOf(const QJsonObject& record, const PictureLayout& layout) {
+    std::vector<CommandMark> marks;
+    for (const QJsonValue& value : record[QStringLiteral("commands")].toArray()) {
+        const QJsonObject command = value.toObject();
+        const qint64 at =
+            QDateTime::fromString(command[QStringLiteral("time")].toString(), Qt::ISODateWithMs)
+                .toMSecsSinceEpoch();
+        if (at >= layout.first && at <= layout.last) {
+            marks.push_back({layout.xAt(at), command[QStringLiteral("button")].toString()});
+        }
+    }
+    return marks;
+}
+
+// Each label goes, in the order of the commands, into the first row where it keeps clear of
+// the label before it; a label no row has room for is left off, its mark stays. A label
+// stands right of its mark, or left of it where the plot's right edge is too near.
+std::vector<TrendLabel> labelsOf(const std::vector<CommandMark>& marks,
+                                 const PictureLayout& layout) {
+    const QFontMetrics metrics(layout.font);
+    const double gap = metrics.horizontalAdvance(QLatin1Char(' '));
+    const double rowHeight = metrics.height() + 2;
+    std::array<double, LabelRows> rowEnds;
+    rowEnds.fill(std::numeric_limits<double>::lowest());
+    std::vector<TrendLabel> labels;
+    for (const CommandMark& mark : marks) {
+        const double width = metrics.horizontalAdvance(mark.button) + 4;
+        double left = mark.x + 2;
+        if (left + width > layout.plot.right()) {
+            left = std::max(layout.plot.left(), mark.x - 2 - width);
+        }
+        for (std::size_t row = 0; row < rowEnds.size(); ++row) {
+            if (left >= rowEnds[row] + gap) {
+                rowEnds[row] = left + width;
+                labels.push_back(
+                    {mark.button,
+                     QRectF(left, layout.plot.top() + 2 + static_cast<double>(row) * rowHeight,
+                            width, rowHeight)});
+                break;
+            }
+        }
+    }
+    return labels;
+}
+
 } // namespace
+
+std::vector<TrendLabel> recordTrendLabels(const QJsonObject& record, const QSize& size) {
+    const PictureLayout layout(record, size);
+    if (layout.seconds.empty()) {
+        return {};
+    }
+    return labelsOf(commandMarksOf(record, layout), layout);
+}
 
 QImage recordTrendPicture(const QJsonObject& record, const QSize& size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = painter.font();
-    font.setPixelSize(std::max(size.height() / 28, 10));
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
-    const int margin = metrics.horizontalAdvance(QStringLiteral("-0000000000.0")) + 8;
-    const QRectF plot(margin, metrics.height() * 2, size.width() - 2 * margin,
-                      size.height() - metrics.height() * 4.5);
+    const PictureLayout layout(record, size);
+    painter.setFont(layout.font);
+    const QFontMetrics metrics(layout.font);
+    const QRectF& plot = layout.plot;
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(plot);
 
-    const std::vector<Second> seconds = secondsOf(record[QStringLiteral("trend")].toArray());
+    const std::vector<Second>& seconds = layout.seconds;
     if (seconds.empty()) {
         painter.drawText(plot, Qt::AlignCenter, QStringLiteral("no valid reply"));
         return image;
     }
-    const qint64 first = seconds.front().msecs;
-    const qint64 last = std::max(seconds.back().msecs + 1000, first + 1000);
-    const double span = static_cast<double>(last - first);
+    const qint64 first = layout.first;
+    const qint64 last = layout.last;
 
     painter.setPen(QPen(CommandColour, 1, Qt::DashLine));
-    painter.setClipRect(plot);
-    for (const QJsonValue& value : record[QStringLiteral("commands")].toArray()) {
-        const QJsonObject command = value.toObject();
-        const qint64 at =
-            QDateTime::fromString(command[QStringLiteral("time")].toString(), Qt::ISODateWithMs)
-                .toMSecsSinceEpoch();
-        if (at < first || at > last) {
-            continue;
-        }
-        const double x = plot.left() + static_cast<double>(at - first) / span * plot.width();
-        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        painter.drawText(QPointF(x + 3, plot.top() + metrics.ascent() + 2),
-                         command[QStringLiteral("button")].toString());
+    const std::vector<CommandMark> marks = commandMarksOf(record, layout);
+    for (const CommandMark& mark : marks) {
+        painter.drawLine(QPointF(mark.x, plot.top()), QPointF(mark.x, plot.bottom()));
     }
-    painter.setClipping(false);
 
     const Scale display = scaleOf(seconds, &Second::displayLow, &Second::displayHigh);
     const Scale adToto = scaleOf(seconds, &Second::adTotoLow, &Second::adTotoHigh);
@@ -136,6 +211,15 @@ QImage recordTrendPicture(const QJsonObject& record, const QSize& size) {
              AdTotoColour);
     drawLine(painter, seconds, plot, first, last, display, &Second::displayLow,
              &Second::displayHigh, DisplayColour);
+
+    // Over the lines, on a ground of their own, so that a label stays readable where a line
+    // runs under it.
+    const std::vector<TrendLabel> labels = labelsOf(marks, layout);
+    for (const TrendLabel& label : labels) {
+        painter.fillRect(label.place, QColor(255, 255, 255, 220));
+        painter.setPen(CommandColour);
+        painter.drawText(label.place, Qt::AlignCenter, label.text);
+    }
 
     // Axis labels: the top and bottom of each scale, the first and last time.
     const double textTop = plot.top() + metrics.ascent();
@@ -156,6 +240,17 @@ QImage recordTrendPicture(const QJsonObject& record, const QSize& size) {
     painter.drawText(QPointF(plot.left(), timeLine), timeText(first));
     const QString end = timeText(last);
     painter.drawText(QPointF(plot.right() - metrics.horizontalAdvance(end), timeLine), end);
+    // The marks left without a label are said, so that none is taken for another's.
+    if (labels.size() < marks.size()) {
+        const QString unlabelled =
+            QStringLiteral("%1 of %2 command marks unlabelled (too close together): see the "
+                           "write commands")
+                .arg(marks.size() - labels.size())
+                .arg(marks.size());
+        painter.drawText(
+            QRectF(plot.left(), timeLine - metrics.ascent(), plot.width(), metrics.height()),
+            Qt::AlignHCenter | Qt::AlignTop, unlabelled);
+    }
     return image;
 }
 

@@ -1,12 +1,16 @@
 #include "find_instrument_window.h"
 
+#include "link/line/line_times.h"
+#include "link/line/response_timeout.h"
 #include "search_host.h"
 #include "search_plan.h"
 #include "search_report.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -16,9 +20,10 @@
 namespace tirno {
 
 FindInstrumentWindow::FindInstrumentWindow(SearchHost& host, QWidget* parent)
-    : QWidget(parent), host_(host), target_(new QLabel(this)),
+    : QWidget(parent), host_(host), search_(host.searchPort()), target_(new QLabel(this)),
       start_(new QPushButton(QStringLiteral("Search"), this)),
       cancel_(new QPushButton(QStringLiteral("Cancel"), this)), progress_(new QProgressBar(this)),
+      timeout_(new QLineEdit(QString::number(host.responseTimeoutMs()), this)),
       timeLeft_(new QLabel(this)), foundList_(new QListWidget(this)),
       use_(new QPushButton(QStringLiteral("Use in panel"), this)), log_(new QPlainTextEdit(this)) {
     setWindowTitle(QStringLiteral("TIRNO find the instrument"));
@@ -37,6 +42,14 @@ FindInstrumentWindow::FindInstrumentWindow(SearchHost& host, QWidget* parent)
     progress_->setRange(0, 1);
     progress_->setValue(0);
     timeLeft_->setObjectName(QStringLiteral("findTimeLeft"));
+    timeout_->setObjectName(QStringLiteral("findTimeout"));
+    timeout_->setToolTip(
+        QStringLiteral("How long an instrument may take from the end of a request to the first "
+                       "byte of its answer, %1 to %2 ms. Addresses where nothing answers cost "
+                       "only a fast instrument's time; a slow instrument's answer is waited for "
+                       "up to this long.")
+            .arg(LineTimes::ShortestResponseTimeoutMs)
+            .arg(LineTimes::LongestResponseTimeoutMs));
     foundList_->setObjectName(QStringLiteral("findFound"));
     use_->setObjectName(QStringLiteral("findUse"));
     use_->setToolTip(QStringLiteral("Put the chosen instrument's port, settings and address "
@@ -50,12 +63,17 @@ FindInstrumentWindow::FindInstrumentWindow(SearchHost& host, QWidget* parent)
     controls->addWidget(cancel_);
     controls->addWidget(progress_, 1);
     controls->addWidget(timeLeft_);
+    auto* timeout = new QHBoxLayout;
+    timeout->addWidget(new QLabel(QStringLiteral("Response time-out (ms):"), this));
+    timeout->addWidget(timeout_);
+    timeout->addStretch(1);
     auto* found = new QHBoxLayout;
     found->addWidget(foundList_, 1);
     found->addWidget(use_, 0, Qt::AlignTop);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(target_);
     layout->addLayout(controls);
+    layout->addLayout(timeout);
     layout->addWidget(new QLabel(QStringLiteral("Instruments found:"), this));
     layout->addLayout(found);
     layout->addWidget(log_, 1);
@@ -81,6 +99,16 @@ void FindInstrumentWindow::startSearch() {
     if (search_.running()) {
         return;
     }
+    const auto timeoutMs = responseTimeoutFromText(timeout_->text());
+    if (!timeoutMs) {
+        note(QStringLiteral("the response time-out must be a number of ms from %1 to %2, not "
+                            "\"%3\"")
+                 .arg(LineTimes::ShortestResponseTimeoutMs)
+                 .arg(LineTimes::LongestResponseTimeoutMs)
+                 .arg(timeout_->text()));
+        return;
+    }
+    search_.setResponseTimeoutMs(*timeoutMs);
     portName_ = host_.portName();
     const QString device = host_.portDevice();
     const auto plan = searchPlan(parseLineSettings(host_.lineSettings()));
@@ -123,6 +151,23 @@ void FindInstrumentWindow::showEvent(QShowEvent* event) {
         showTarget();
     }
     QWidget::showEvent(event);
+}
+
+// As in a dialog, although the window is none, so that it stays a tool beside the panel:
+// Return (or Enter) clicks the button that has the focus, in the list of instruments it
+// uses the chosen one, and anywhere else (or in the list with none chosen) it starts "Search".
+void FindInstrumentWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QPushButton* button = qobject_cast<QPushButton*>(focusWidget());
+    if (button == nullptr) {
+        button = focusWidget() == foundList_ && use_->isEnabled() ? use_ : start_;
+    }
+    if (button->isEnabled()) {
+        button->click();
+    }
 }
 
 void FindInstrumentWindow::closeEvent(QCloseEvent* event) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "instrument_search.h"
-#include "link/line/qt_comm_facility.h"
 
 #include <QWidget>
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
@@ -36,6 +36,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // Closing the window ends a search and gives the port back.
     void closeEvent(QCloseEvent* event) override;
 
@@ -49,8 +50,7 @@ private:
     void enableButtons();
 
     SearchHost& host_;
-    QtCommFacility port_;
-    InstrumentSearch search_{port_};
+    InstrumentSearch search_;
     QString portName_;
     bool portWasOpen_ = false;
     std::vector<FoundInstrument> found_;
@@ -58,6 +58,7 @@ private:
     QPushButton* start_;
     QPushButton* cancel_;
     QProgressBar* progress_;
+    QLineEdit* timeout_;
     QLabel* timeLeft_;
     QListWidget* foundList_;
     QPushButton* use_;

@@ -94,9 +94,8 @@ qint64 InstrumentSearch::msLeft() const {
         return 0;
     }
     const LineTimes& times = line_.times();
-    const int perAddressMs =
-        times.firstByteDueMs(RequestBytes, line_.turnaroundMs().value_or(
-                                               LineTimes::FastTurnaroundMs));
+    const int perAddressMs = times.firstByteDueMs(
+        RequestBytes, line_.turnaroundMs().value_or(LineTimes::FastTurnaroundMs));
     qint64 ms = static_cast<qint64>(SearchAddressCount - addressIndex_) * perAddressMs;
     for (const AskAgain& again : askAgain_) {
         ms += times.firstByteDueMs(RequestBytes, again.turnaroundMs);
@@ -218,8 +217,8 @@ void InstrumentSearch::frameEnded(const ReceivedFrame& frame) {
     Asked& out = *out_;
     const InputVerdict verdict = judgeInput(frame.bytes);
     if (verdict.reading) {
-        const bool to255 = frame.bytes[0] == AnyAddress ||
-                           (out.address == AnyAddress && endsTheTurn(frame.role));
+        const bool to255 =
+            frame.bytes[0] == AnyAddress || (out.address == AnyAddress && endsTheTurn(frame.role));
         take({setting(), answeringAddress(frame.bytes[0], verdict.reading->ADD, out.address),
               to255});
         out.answered = out.answered || endsTheTurn(frame.role);
@@ -298,8 +297,13 @@ void InstrumentSearch::take(const FoundInstrument& instrument) {
 
 void InstrumentSearch::note(const ReceivedFrame& frame) {
     if (traffic_ != nullptr) {
-        traffic_->observe({TrafficKind::Received, QDateTime(), frame.bytes,
-                           judgeInput(frame.bytes), {}, frame.verdict, 0});
+        traffic_->observe({TrafficKind::Received,
+                           QDateTime(),
+                           frame.bytes,
+                           judgeInput(frame.bytes),
+                           {},
+                           frame.verdict,
+                           0});
     }
 }
 

@@ -21,6 +21,10 @@ public:
     // The settings in the Baud, Parity, Data bits and Stop bits boxes: "9600,N,8,1".
     virtual QString lineSettings() const = 0;
     virtual EchoMode echoMode() const = 0;
+    // The response time-out the panel was started with, the find window's default.
+    virtual int responseTimeoutMs() const = 0;
+    // The port the search drives: a facility of its own, opened while the panel's is closed.
+    virtual CommFacility& searchPort() = 0;
 
     // The panel stops using the port (its polls then send nothing); true when it had the
     // port open.
