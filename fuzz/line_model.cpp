@@ -30,6 +30,7 @@ constexpr std::size_t ExceptionLength = 5;
 constexpr std::uint8_t ExceptionFlag = 0x80;
 constexpr std::uint8_t ReadFunction = 0x03;
 constexpr std::uint8_t WriteFunction = 0x06;
+constexpr std::uint8_t AnyAddress = 255;
 // Enough of a frame to tell a request come back.
 constexpr std::size_t BytesKept = 16;
 
@@ -112,7 +113,8 @@ LineModel::LineModel(double characterMs, EchoMode echo)
       boundMs_(static_cast<qint64>(std::ceil(2 * LongestFrameCharacters * characterMs)) +
                FloodMarginMs) {}
 
-// An open line starts afresh: no echo found, no instrument heard.
+// An open line starts afresh: no echo found, nothing expected. What was heard of the
+// instrument's turnaround holds: the line settings are the same.
 void LineModel::reset() {
     waiting_.clear();
     frameBytesWaiting_ = 0;
@@ -121,7 +123,6 @@ void LineModel::reset() {
     last_.reset();
     lastRead_.reset();
     lastWrite_.reset();
-    turnaroundMs_.reset();
     echoesDue_.clear();
     held_.clear();
     echoSeen_ = false;
@@ -263,20 +264,31 @@ void LineModel::end() {
 
 // The first frame after a request that is not the request come back began as long after its
 // request's end as the instrument takes; a late answer of the other function, after the
-// request of its own function before. A frame the model cannot judge leaves it not knowing.
+// request of its own function before. An instrument answers with its own address (and every
+// instrument answers 255): a frame from another address, or of another function, tells
+// nothing of this one. A frame the model cannot judge, or that tells nothing, leaves it not
+// knowing: the panel may have learned from it what the model did not.
 void LineModel::learn(const Frame& frame) {
-    if (uncertain_ || frame.headLost || characterMs_ <= 0 || !last_) {
-        turnaroundMs_.reset();
+    turnaroundMs_.reset();
+    if (uncertain_ || frame.headLost || characterMs_ <= 0 || !last_ || frame.bytes.size() < 2) {
         return;
     }
-    const Request* answered = &*last_;
+    const std::uint8_t address = frame.bytes[0];
+    const auto heardFrom = [&](const Request& request) {
+        return request.bytes[0] == address || request.bytes[0] == AnyAddress;
+    };
+    const Request* answered = nullptr;
     if (lateAnswerOfOtherFunction(frame.request, frame.bytes)) {
         const auto& own =
             (frame.bytes[1] & ~ExceptionFlag) == ReadFunction ? lastRead_ : lastWrite_;
-        if (!own || own->sequence + RequestsRecalled <= last_->sequence) {
-            return;
+        if (own && own->sequence + RequestsRecalled > last_->sequence && heardFrom(*own)) {
+            answered = &*own;
         }
-        answered = &*own;
+    } else if ((frame.bytes[1] & ~ExceptionFlag) == last_->bytes[1] && heardFrom(*last_)) {
+        answered = &*last_;
+    }
+    if (answered == nullptr) {
+        return;
     }
     turnaroundMs_ =
         std::clamp<qint64>(frame.startMs - requestEndMs(*answered), 0, ResponseTimeoutMs);

@@ -21,7 +21,8 @@
 // line time is its own characters, its answer's and the two silences around them, plus 5 ms.
 // Once an instrument has answered, a request's answer may still come as late after the
 // request's end as that instrument's last answer began after its own (up to the response
-// time-out); a late answer to an earlier request tells how late the instrument is at once.
+// time-out), over a close and an open too; a late answer to an earlier request tells how
+// late the instrument is at once.
 // Where the line leaves the panel a choice (a gap longer than an adapter's but shorter than
 // the longest silence a framer may wait for), the model stops judging until the next request
 // puts both back in step, and forgets how late the instrument answers.
@@ -65,7 +66,7 @@ public:
     // No frame is arriving and none can still be (for the end of a script).
     bool quietAt(qint64 nowMs) const;
     // How long after its request's end the instrument's last answer began; none until one
-    // was heard since the port opened, or while the model cannot tell.
+    // was heard, or while the model cannot tell.
     std::optional<qint64> turnaroundMs() const { return turnaroundMs_; }
 
 private:
