@@ -85,6 +85,17 @@ std::string differingField(const ReadingView& shown, const ReferenceReading& sai
     return first == found.end() ? std::string() : *first;
 }
 
+// The reply as the instrument at `address` gives it: an instrument answers with its own
+// address.
+std::vector<std::uint8_t> replyFrom(std::uint8_t address, std::vector<std::uint8_t> reply) {
+    reply[0] = address;
+    reply.resize(reply.size() - 2);
+    const std::uint16_t crc = referenceCrc(reply);
+    reply.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    reply.push_back(static_cast<std::uint8_t>(crc >> 8));
+    return reply;
+}
+
 bool isWrite(std::span<const std::uint8_t> frame) {
     return frame.size() == 8 && frame[1] == 0x06;
 }
@@ -510,8 +521,9 @@ int SessionRig::lineMs(std::size_t characters) const {
     return static_cast<int>(std::ceil(static_cast<double>(characters) * line_.characterMs));
 }
 
-// The script is over: the device is there, opens, and the instrument answers each request in the
-// script's last piece size, each piece as the line fills it (within an adapter's gaps).
+// The script is over: the device is there, opens, and the instrument at the address asked
+// answers each request in the script's last piece size, each piece as the line fills it (within an
+// adapter's gaps).
 void SessionRig::quiet() {
     timers_.advance(0);
     fake_.acceptOpens();
@@ -629,8 +641,8 @@ void SessionRig::respond(std::span<const std::uint8_t> request) {
         }
         return;
     }
-    const auto& answer =
-        isWrite(request) ? std::vector(request.begin(), request.end()) : pollReplies()[0];
+    const auto answer = isWrite(request) ? std::vector(request.begin(), request.end())
+                                         : replyFrom(request[0], pollReplies()[0]);
     answering_.assign(answer.begin(), answer.end());
     answeringPoll_ = !isWrite(request);
     answerSpoilt_ = false;
