@@ -6,7 +6,8 @@ runtime_packages=(libqt6charts6 fonts-wqy-microhei fonts-liberation)
 # from the shared libraries, and the Debian policy check.
 package_packages=(help2man dpkg-dev lintian)
 # pdftotext (poppler-utils) reads the calibration report's text back in its tests; Xvfb,
-# openbox, xwininfo and xprop (x11-utils) and xdotool run the panel under a window manager.
+# openbox, xwininfo and xprop (x11-utils) and xdotool run the panel under a window manager,
+# and click in the real program's windows.
 test_packages=(libgtest-dev libmodbus-dev socat clang libclang-rt-14-dev poppler-utils xvfb openbox x11-utils xdotool "${package_packages[@]}")
 # What bench/run.sh needs beyond the tests: Google Benchmark, Xlib for its launcher, the
 # programs it compares the panel with, and the X server it draws on.

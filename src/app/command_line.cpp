@@ -3,8 +3,10 @@
 #include "link/line/response_timeout.h"
 #include "link/ports/port_directory.h"
 #include "scan_command.h"
+#include "tools/search/search_plan.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <cstdio>
 #include <optional>
 
@@ -107,6 +109,36 @@ std::optional<EchoMode> echoModeNamed(const QString& name) {
     return std::nullopt;
 }
 
+// A line setting preset is checked as the port would take it: the one field, with the
+// start-up values in the others.
+bool lineFieldUsable(const QString& text, int field) {
+    QStringList fields{QStringLiteral("9600"), QStringLiteral("N"), QStringLiteral("8"),
+                       QStringLiteral("1")};
+    fields[field] = text;
+    return !text.trimmed().isEmpty() && text == text.trimmed() &&
+           parseLineSettings(fields.join(QLatin1Char(','))).has_value();
+}
+
+// A whole number from `lowest` to `highest`, digits only.
+bool wholeNumberIn(const QString& text, int lowest, int highest) {
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,5}$"));
+    if (!digits.match(text).hasMatch()) {
+        return false;
+    }
+    const int number = text.toInt();
+    return number >= lowest && number <= highest;
+}
+
+struct BoxPreset {
+    QCommandLineOption option;
+    std::optional<QString> BoxPresets::*box;
+    // Whether a value may go into the box; what the complaint says it expects.
+    bool (*usable)(const QString&);
+    const char* expected;
+    // Whether --scan has a use for it.
+    bool forScan;
+};
+
 } // namespace
 
 std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
@@ -154,8 +186,15 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("When the panel closes, write the calibration record of the session to "
                        "FILE.pdf (as found and as left, every write with the instrument's answer "
                        "and check, the readings at each gather, the trend) and FILE.json beside "
-                       "it (Ctrl+R on the panel writes one at any time)."),
+                       "it, both whole or neither; FILE.json is kept up to date after every "
+                       "command meanwhile (Ctrl+R on the panel writes a report at any time). "
+                       "Files there that are not tirno's reports are left alone, and the panel "
+                       "does not start."),
         QStringLiteral("FILE.pdf"));
+    const QCommandLineOption reportReplace(
+        QStringLiteral("report-replace"),
+        QStringLiteral("Let --report replace FILE.pdf and FILE.json also when they are not "
+                       "tirno's reports."));
     const QCommandLineOption echo(
         QStringLiteral("echo"),
         QStringLiteral("Whether the line echoes what the panel sends, as many 2-wire RS-485 "
@@ -187,18 +226,77 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("N"));
     const QCommandLineOption scan(
         QStringLiteral("scan"),
-        QStringLiteral(
-            "Search PORT (COM1 to COM6, as --com and the stored assignments map them, "
-            "or a device path) for instruments and exit: polls addresses 255 and 1 "
-            "to 247 at each speed and parity with a read, prints one line 'FOUND PORT "
-            "SETTINGS address N' per instrument and the progress on standard error. "
-            "Exit status 0 when one was found, 1 when none. --echo, --timeout and --trace "
-            "apply; "
-            "no display is needed."),
+        QStringLiteral("Search PORT (COM1 to COM6, as --com and the stored assignments map them, "
+                       "or a device path) for instruments and exit: polls addresses 255 and 1 "
+                       "to 247 at each speed and parity with a read, prints one line 'FOUND PORT "
+                       "SETTINGS address N' per instrument and the progress on standard error. "
+                       "It starts from the line of --baud, --parity, --data-bits and "
+                       "--stop-bits (9600,N,8,1 without them). Exit status 0 when one was "
+                       "found, 1 when none (or the port could not be used), 2 for a usage "
+                       "error, 128 + the signal when stopped by one (130 for Ctrl+C, 143 for "
+                       "SIGTERM). --echo, --timeout and --trace apply; no display is needed."),
         QStringLiteral("PORT"));
-    const QList<QCommandLineOption> all{help,   version, com,       listPorts, assign, unassign,
-                                        demo,   trace,   traceFile, monitor,   trend,  logReadings,
-                                        report, echo,    timeout,   scan};
+    const QCommandLineOption scanSpeeds(
+        QStringLiteral("scan-speeds"),
+        QStringLiteral("With --scan: try only these speeds, in this order (e.g. 9600,19200), "
+                       "each with parity N, E and O; the start setting first when its speed is "
+                       "among them."),
+        QStringLiteral("LIST"));
+    const QCommandLineOption scanAddresses(
+        QStringLiteral("scan-addresses"),
+        QStringLiteral("With --scan: poll only these addresses at each setting (e.g. 1-20, or "
+                       "1-5,9,255), instrument addresses 1 to 247 and 255; 255 first and only "
+                       "when it is among them."),
+        QStringLiteral("LIST"));
+    // The link group's boxes as the technician wants them at start, as mbpoll's options set
+    // its line; each value is one the box would take.
+    const BoxPreset presets[] = {
+        {QCommandLineOption(QStringLiteral("baud"),
+                            QStringLiteral("Preset the Baud box (9600 at start), e.g. 19200."),
+                            QStringLiteral("SPEED")),
+         &BoxPresets::baud, [](const QString& v) { return lineFieldUsable(v, 0); },
+         "a speed in bits per second such as 19200", true},
+        {QCommandLineOption(QStringLiteral("parity"),
+                            QStringLiteral("Preset the Parity box (N at start): N, E or O."),
+                            QStringLiteral("N|E|O")),
+         &BoxPresets::parity,
+         [](const QString& v) {
+             return QStringList{"N", "E", "O"}.contains(v.toUpper()) && lineFieldUsable(v, 1);
+         },
+         "N, E or O", true},
+        {QCommandLineOption(QStringLiteral("data-bits"),
+                            QStringLiteral("Preset the Data bits box (8 at start): 7 or 8."),
+                            QStringLiteral("7|8")),
+         &BoxPresets::dataBits,
+         [](const QString& v) { return v == QLatin1String("7") || v == QLatin1String("8"); },
+         "7 or 8", true},
+        {QCommandLineOption(QStringLiteral("stop-bits"),
+                            QStringLiteral("Preset the Stop bits box (1 at start): 1 or 2."),
+                            QStringLiteral("1|2")),
+         &BoxPresets::stopBits,
+         [](const QString& v) { return v == QLatin1String("1") || v == QLatin1String("2"); },
+         "1 or 2", true},
+        {QCommandLineOption(QStringLiteral("address"),
+                            QStringLiteral("Preset the Address field (255 at start): 0 to 255."),
+                            QStringLiteral("N")),
+         &BoxPresets::address, [](const QString& v) { return wholeNumberIn(v, 0, 255); },
+         "an address from 0 to 255", false},
+        {QCommandLineOption(
+             QStringLiteral("delay"),
+             QStringLiteral("Preset the Delay field (1000 at start): the poll interval, 1 to "
+                            "65535 ms."),
+             QStringLiteral("MS")),
+         &BoxPresets::delay, [](const QString& v) { return wholeNumberIn(v, 1, 65535); },
+         "a poll interval from 1 to 65535 ms", false},
+    };
+    QList<QCommandLineOption> all{help, version};
+    for (const BoxPreset& preset : presets) {
+        all << preset.option;
+    }
+    all << QList<QCommandLineOption>{com,        listPorts,     assign,  unassign, demo,
+                                     trace,      traceFile,     monitor, trend,    logReadings,
+                                     report,     reportReplace, echo,    timeout,  scan,
+                                     scanSpeeds, scanAddresses};
     parser.addOptions(all);
 
     if (const auto problem = usageProblem(arguments, all)) {
@@ -254,6 +352,51 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         return usageError(QStringLiteral("--scan expects COM1 to COM6 or a device path, not '%1'")
                               .arg(parser.value(scan)));
     }
+    for (const BoxPreset& preset : presets) {
+        if (!parser.isSet(preset.option)) {
+            continue;
+        }
+        const QString name = preset.option.names().constFirst();
+        const QString value = parser.value(preset.option);
+        if (!preset.usable(value)) {
+            return usageError(QStringLiteral("--%1 expects %2, not '%3'")
+                                  .arg(name, QLatin1String(preset.expected), value));
+        }
+        if (parser.isSet(scan) && !preset.forScan) {
+            return usageError(QStringLiteral("--%1 has no use with --scan%2")
+                                  .arg(name, name == QLatin1String("address")
+                                                 ? QStringLiteral(" (--scan-addresses chooses "
+                                                                  "the addresses)")
+                                                 : QString()));
+        }
+        // Parity is shown as the list writes it.
+        options.presets.*preset.box = name == QLatin1String("parity") ? value.toUpper() : value;
+    }
+    for (const QCommandLineOption* limit : {&scanSpeeds, &scanAddresses}) {
+        if (parser.isSet(*limit) && !parser.isSet(scan)) {
+            return usageError(
+                QStringLiteral("--%1 needs --scan PORT").arg(limit->names().constFirst()));
+        }
+    }
+    if (parser.isSet(scanSpeeds)) {
+        options.scanSpeeds = parseSearchSpeeds(parser.value(scanSpeeds));
+        if (!options.scanSpeeds) {
+            return usageError(QStringLiteral("--scan-speeds expects speeds such as 9600,19200, "
+                                             "not '%1'")
+                                  .arg(parser.value(scanSpeeds)));
+        }
+    }
+    if (parser.isSet(scanAddresses)) {
+        options.scanAddresses = parseSearchAddresses(parser.value(scanAddresses));
+        if (!options.scanAddresses) {
+            return usageError(QStringLiteral("--scan-addresses expects addresses 1 to 247 or "
+                                             "255 and ranges such as 1-20, not '%1'")
+                                  .arg(parser.value(scanAddresses)));
+        }
+    }
+    if (parser.isSet(reportReplace) && !parser.isSet(report)) {
+        return usageError(QStringLiteral("--report-replace needs --report FILE.pdf"));
+    }
     if (parser.isSet(help)) {
         print(stdout, helpTextOf(parser));
         return 0;
@@ -273,7 +416,10 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     if (parser.isSet(logReadings)) {
         options.readingsLog = parser.value(logReadings);
     }
-    options.report = parser.value(report);
+    if (parser.isSet(report)) {
+        options.report = parser.value(report);
+    }
+    options.reportReplace = parser.isSet(reportReplace);
     options.echo = *echoMode;
     options.responseTimeoutMs = *responseTimeoutMs;
     options.scanPort = scanPort;

@@ -13,10 +13,14 @@ constexpr int StartTimeoutMs = 5000;
 constexpr int StopTimeoutMs = 2000;
 
 // The demo runs at a technician's line speed, so that a poll takes the time it takes on a
-// real line and the lamp is seen red while the answer is on its way. Put ahead of the
-// caller's options, so that a --baud of theirs wins.
+// real line and the lamp is seen red while the answer is on its way, and hands its answers
+// over as a USB adapter does, in pieces as the line brings them: handed over whole at its
+// end, an answer would look to the panel as if it began a reply's line time late. Put ahead
+// of the caller's options, so that a --baud or --pieces of theirs wins.
 QStringList atLineSpeed(const QStringList& arguments) {
-    return QStringList{QStringLiteral("--baud"), QStringLiteral("9600")} + arguments;
+    return QStringList{QStringLiteral("--baud"), QStringLiteral("9600"), QStringLiteral("--pieces"),
+                       QStringLiteral("16")} +
+           arguments;
 }
 
 QString simulatorPath() {

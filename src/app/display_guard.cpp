@@ -42,16 +42,42 @@ QString displayAccount() {
         .arg(displays.join(QStringLiteral(", ")));
 }
 
+// Qt's own words on why no platform started: what its platform plugins said ("could not
+// connect to display :1", "Could not find the Qt platform plugin "wayland""), and from the
+// fatal message the plugins there are, which tells a mistyped QT_QPA_PLATFORM. Its advice to
+// reinstall the application is left out: a missing display is no broken installation.
+QString qtReason(const QString& fatalText) {
+    QStringList reasons;
+    for (const HeldMessage& message : heldMessages) {
+        if (message.category.startsWith("qt.qpa")) {
+            reasons << message.text.simplified();
+        }
+    }
+    for (const QString& line : fatalText.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Available platform plugins"))) {
+            reasons << line.simplified();
+        }
+    }
+    for (QString& reason : reasons) {
+        if (reason.endsWith(QLatin1Char('.'))) {
+            reason.chop(1);
+        }
+    }
+    return reasons.join(QStringLiteral("; "));
+}
+
 void holdOrExit(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type != QtFatalMsg) {
         heldMessages.push_back({type, QByteArray(context.category), text});
         return;
     }
-    // Qt would abort here; the panel cannot run without a display, and a core dump or a
-    // plugin listing tells the technician nothing about what to do.
-    const QString line =
-        displayAccount() + QStringLiteral("; run tirno from a desktop session, or with "
-                                          "QT_QPA_PLATFORM=offscreen for tests\n");
+    // Qt would abort here; the panel cannot run without a display, and a core dump tells the
+    // technician nothing about what to do.
+    const QString reason = qtReason(text);
+    const QString line = displayAccount() +
+                         (reason.isEmpty() ? QString() : QStringLiteral(" (Qt: %1)").arg(reason)) +
+                         QStringLiteral("; run tirno from a desktop session, or with "
+                                        "QT_QPA_PLATFORM=offscreen for tests\n");
     std::fputs(qPrintable(line), stderr);
     std::fflush(stderr);
     // The application object is half built: no exit handlers or static destructors may run.

@@ -10,6 +10,10 @@ namespace tirno {
 
 void FileNotices::report(const QString& text) {
     note(text);
+    show(text);
+}
+
+void FileNotices::show(const QString& text) {
     shown_ << text;
     if (!window_) {
         window_ = new QMessageBox(QMessageBox::Warning, QStringLiteral("TIRNO"), QString(),

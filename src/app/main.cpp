@@ -41,6 +41,16 @@ QStringList argumentsOf(int argc, char* argv[]) {
     return arguments;
 }
 
+// Why --report PATH is refused before its files are looked at: "-" reads as standard
+// output, which cannot hold a PDF with a JSON beside it.
+std::optional<QString> standardOutputRefusal(const QString& path) {
+    if (path == QLatin1String("-")) {
+        return QStringLiteral("'-' is no file name: the report is a PDF with a JSON file beside "
+                              "it; name the PDF, e.g. --report ~/calibration.pdf");
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -50,15 +60,20 @@ int main(int argc, char* argv[]) {
     }
     const auto& options = std::get<tirno::CommandLine>(parsed);
     const QString assignmentsPath = tirno::portAssignmentsPath();
+    // Said on standard error at once, and in the window once it is up: a technician who
+    // started the panel from the desktop's menu sees no standard error.
+    QStringList assignmentComplaints;
     if (!options.scanPort.isEmpty()) {
-        return tirno::runScan(options, tirno::startupPortDirectory(options, assignmentsPath), argc,
-                              argv);
+        return tirno::runScan(
+            options, tirno::startupPortDirectory(options, assignmentsPath, assignmentComplaints),
+            argc, argv);
     }
     if (!options.panelWanted()) {
         return tirno::runPortCommands(options, assignmentsPath,
                                       QString::fromLatin1(tirno::StableDeviceDirectory));
     }
-    tirno::PortDirectory ports = tirno::startupPortDirectory(options, assignmentsPath);
+    tirno::PortDirectory ports =
+        tirno::startupPortDirectory(options, assignmentsPath, assignmentComplaints);
 
     // Files that cannot be written are said before anything else starts.
     tirno::AppendedFile traceFile(QStringLiteral("the trace file"), QByteArrayLiteral("\n"));
@@ -78,10 +93,16 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    if (!options.report.isEmpty()) {
-        QString error;
-        if (!tirno::reportPathsWritable(options.report, error)) {
-            std::fprintf(stderr, "tirno: --report: cannot write %s\n", qPrintable(error));
+    const auto reportForeign =
+        options.reportReplace ? tirno::ForeignFiles::BothReplaced : tirno::ForeignFiles::Kept;
+    if (options.report) {
+        if (const auto refusal = standardOutputRefusal(*options.report)) {
+            std::fprintf(stderr, "tirno: --report: %s\n", qPrintable(*refusal));
+            return 2;
+        }
+        if (const auto refusal = tirno::reportRefusal(*options.report, reportForeign)) {
+            std::fprintf(stderr, "tirno: --report: %s%s\n", qPrintable(refusal->text),
+                         refusal->foreign ? " (--report-replace replaces it)" : "");
             return 2;
         }
     }
@@ -96,7 +117,11 @@ int main(int argc, char* argv[]) {
     tirno::DemoInstrument demo;
     if (options.demo) {
         QString error;
-        const QString device = demo.start(error);
+        // The simulated instrument keeps the line the boxes are preset to, so that it answers.
+        const QString line = options.presets.lineSettingsText();
+        const QString device =
+            demo.start(error, {QStringLiteral("--baud"), line.section(QLatin1Char(','), 0, 0),
+                               QStringLiteral("--line"), line});
         if (device.isEmpty()) {
             std::fprintf(stderr, "tirno: --demo: %s\n", qPrintable(error));
             return 1;
@@ -136,7 +161,7 @@ int main(int argc, char* argv[]) {
 
     tirno::MessageBoxSink messages;
     const tirno::SystemClock clock;
-    tirno::PanelWindow window(tap, messages, clock, ports);
+    tirno::PanelWindow window(tap, messages, clock, ports, options.presets);
     window.session().setEchoMode(options.echo);
     window.session().setResponseTimeoutMs(options.responseTimeoutMs);
     window.session().setTrafficObserver(&tap);
@@ -167,6 +192,12 @@ int main(int argc, char* argv[]) {
     traceFile.setNotice(report);
     readingsLog.setNotice(report);
     tools.setFileNotice([&fileNotices](const QString& text) { fileNotices.note(text); });
+    for (const QString& complaint : assignmentComplaints) {
+        fileNotices.show(complaint);
+    }
+    if (options.report) {
+        reports.keepRecordAt(*options.report, reportForeign, report);
+    }
     if (options.monitor) {
         tools.openMonitor();
     }
@@ -178,10 +209,11 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(0, &window, &tirno::PanelWindow::command2Click);
     }
     const int exitCode = QApplication::exec();
-    if (!options.report.isEmpty()) {
+    if (options.report) {
         QString error;
-        if (!reports.write(options.report, error)) {
-            std::fprintf(stderr, "tirno: --report: cannot write %s\n", qPrintable(error));
+        if (!reports.write(*options.report, reportForeign, error)) {
+            std::fprintf(stderr, "tirno: --report: the report was not written: %s\n",
+                         qPrintable(error));
             return 1;
         }
     }

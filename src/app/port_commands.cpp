@@ -89,10 +89,12 @@ PortDirectory resolved(const PortDirectory& directory) {
 
 } // namespace
 
-PortDirectory startupPortDirectory(const CommandLine& options, const QString& assignmentsPath) {
+PortDirectory startupPortDirectory(const CommandLine& options, const QString& assignmentsPath,
+                                   QStringList& complaints) {
     PortDirectory directory;
     for (const QString& complaint : loadPortAssignments(assignmentsPath, directory)) {
         print(stderr, QStringLiteral("tirno: %1\n").arg(complaint));
+        complaints << complaint;
     }
     for (const auto& [number, device] : options.comMappings) {
         directory.map(number, device);
@@ -139,7 +141,8 @@ int runPortCommands(const CommandLine& options, const QString& assignmentsPath,
         }
     }
     if (options.listPorts) {
-        const PortDirectory directory = startupPortDirectory(options, assignmentsPath);
+        QStringList complaints;
+        const PortDirectory directory = startupPortDirectory(options, assignmentsPath, complaints);
         print(stdout,
               formatSerialPortListing(availableSerialPorts(stableDirectory), resolved(directory)));
         // A file that cannot be read was named by startupPortDirectory already.

@@ -13,8 +13,8 @@ constexpr std::array QuitSignals{SIGINT, SIGTERM, SIGHUP};
 // [0] is written by the handler, [1] read by the event loop.
 int signalSockets[2] = {-1, -1};
 
-void noteSignal(int) {
-    const char byte = 1;
+void noteSignal(int signal) {
+    const auto byte = static_cast<char>(signal);
     [[maybe_unused]] const auto written = ::write(signalSockets[0], &byte, 1);
 }
 
@@ -57,7 +57,9 @@ QuitOnSignals::~QuitOnSignals() {
 
 void QuitOnSignals::quit() {
     char byte = 0;
-    [[maybe_unused]] const auto read = ::read(signalSockets[1], &byte, 1);
+    if (::read(signalSockets[1], &byte, 1) == 1 && caught_ == 0) {
+        caught_ = static_cast<unsigned char>(byte);
+    }
     QCoreApplication::quit();
 }
 

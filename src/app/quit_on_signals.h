@@ -18,10 +18,14 @@ public:
     QuitOnSignals(const QuitOnSignals&) = delete;
     QuitOnSignals& operator=(const QuitOnSignals&) = delete;
 
+    // The first of them that ended the event loop, 0 while none has.
+    int caught() const { return caught_; }
+
 private:
     void quit();
 
     QSocketNotifier* notifier_ = nullptr;
+    int caught_ = 0;
 };
 
 } // namespace tirno

@@ -11,13 +11,11 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 
 namespace tirno {
 namespace {
-
-// The panel's boxes at start-up: the search begins where the panel would.
-const QString StartupSettings = QStringLiteral("9600,N,8,1");
 
 void print(FILE* stream, const QString& line) {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stream);
@@ -26,6 +24,22 @@ void print(FILE* stream, const QString& line) {
 
 void progress(const QString& line) {
     print(stderr, QStringLiteral("scan: ") + line);
+}
+
+// A shell reports a command ended by signal N with the status 128 + N.
+constexpr int SignalExitBase = 128;
+
+QString signalName(int signal) {
+    switch (signal) {
+    case SIGINT:
+        return QStringLiteral("SIGINT");
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+    default:
+        return QStringLiteral("signal %1").arg(signal);
+    }
 }
 
 } // namespace
@@ -79,14 +93,24 @@ int runScan(const CommandLine& options, const PortDirectory& ports, int argc, ch
         QCoreApplication::quit();
     });
 
-    const auto plan = searchPlan(parseLineSettings(StartupSettings));
-    progress(searchStartText(port, device, plan));
-    search.start(device, plan, options.echo);
+    // The search begins where the panel would: at the line its boxes hold at start.
+    const auto start = parseLineSettings(options.presets.lineSettingsText());
+    const auto plan =
+        options.scanSpeeds ? searchPlanAt(start, *options.scanSpeeds) : searchPlan(start);
+    const auto addresses = options.scanAddresses.value_or(searchAddresses());
+    progress(searchStartText(port, device, plan, addresses));
+    search.start(device, plan, options.echo, addresses);
     if (search.running()) {
         QCoreApplication::exec();
     }
-    // Interrupted (Ctrl+C): what was found still counts, and the port is closed.
+    // Interrupted (Ctrl+C, a kill): the port is closed, the FOUND lines printed so far stand,
+    // and the exit status is the shell's for a command ended by that signal, so that a
+    // script can tell a stopped search from one that found nothing.
     search.cancel();
+    if (const int signal = quitOnSignals.caught(); signal != 0) {
+        progress(QStringLiteral("stopped by %1").arg(signalName(signal)));
+        return SignalExitBase + signal;
+    }
     return exitCode;
 }
 

@@ -2,12 +2,15 @@
 
 namespace tirno {
 
+// Opening or closing the port leaves the poll timer as it is, so the title is told here.
 void PanelWindow::command2Click() {
     session_.begin(linkConfiguration(), c_.Text17->text());
+    showLinkState();
 }
 
 void PanelWindow::command3Click() {
     session_.toggleOpen();
+    showLinkState();
 }
 
 // "Reset" also unticks "R_1"; its handler then runs and finds nothing to do.

@@ -3,11 +3,16 @@
 namespace tirno {
 
 PanelWindow::PanelWindow(CommFacility& comm, MessageSink& messages, const Clock& clock,
-                         const PortDirectory& ports, QWidget* parent)
-    : QWidget(parent), ports_(ports), c_(buildPanelControls(*this)),
+                         const PortDirectory& ports, const BoxPresets& presets, QWidget* parent)
+    : QWidget(parent), comm_(comm), ports_(ports), c_(buildPanelControls(*this)),
       session_(comm, Timer1_, *this, messages, clock, timers_) {
-    startUp();
+    startUp(presets);
     connectHandlers();
+    Timer1_.setSwitched([this] { showLinkState(); });
+}
+
+void PanelWindow::showLinkState() {
+    title_.linkState(comm_.portOpen(), Timer1_.isActive() || session_.lineQueued());
 }
 
 // While the port is lost its title stands: nothing is known of the line until it is back.
@@ -17,8 +22,10 @@ void PanelWindow::showLineVerdict(const LineVerdict& verdict) {
     }
 }
 
-// Runs before the window is first shown. The port stays closed and the timer off.
-void PanelWindow::startUp() {
+// Runs before the window is first shown. The port stays closed and the timer off. The
+// presets come after the defaults and before the facility is configured, so that
+// "Close/OP" clicked first opens what the boxes show.
+void PanelWindow::startUp(const BoxPresets& presets) {
     c_.Combo2->addItems({"2400", "4800", "9600", "19200", "38400", "57600", "115200"});
     c_.Combo3->addItems({"N", "E", "O"});
     c_.Combo4->addItems({"7", "8"});
@@ -38,6 +45,23 @@ void PanelWindow::startUp() {
         box->setChecked(false);
     }
     c_.rangeBoxes[0]->setChecked(false);
+
+    const std::pair<QComboBox*, const std::optional<QString>*> boxes[] = {
+        {c_.Combo2, &presets.baud},
+        {c_.Combo3, &presets.parity},
+        {c_.Combo4, &presets.dataBits},
+        {c_.Combo5, &presets.stopBits}};
+    for (const auto& [box, preset] : boxes) {
+        if (*preset) {
+            chooseText(*box, **preset);
+        }
+    }
+    if (presets.address) {
+        c_.Text17->setText(*presets.address);
+    }
+    if (presets.delay) {
+        c_.Text30->setText(*presets.delay);
+    }
 
     session_.startUp(linkConfiguration());
 }

@@ -7,6 +7,7 @@
 // needs and forwards them to the PanelSession, which holds the panel's state and decisions
 // and hands back what to show through the PanelView calls.
 
+#include "box_presets.h"
 #include "link/line/comm_facility.h"
 #include "link/line/qt_timer_source.h"
 #include "link/ports/port_directory.h"
@@ -22,8 +23,10 @@ namespace tirno {
 class PanelWindow : public QWidget, private PanelView {
     Q_OBJECT
 public:
+    // Start-up fills the boxes with their defaults, then with `presets`.
     PanelWindow(CommFacility& comm, MessageSink& messages, const Clock& clock,
-                const PortDirectory& ports, QWidget* parent = nullptr);
+                const PortDirectory& ports, const BoxPresets& presets = {},
+                QWidget* parent = nullptr);
 
     const PanelControls& controls() const { return c_; }
     PanelSession& session() { return session_; }
@@ -54,7 +57,7 @@ public:
     void rangeBoxClick(std::size_t index);
 
 private:
-    void startUp();
+    void startUp(const BoxPresets& presets);
     void connectHandlers();
     QString selectedDevice() const;
     RangeTicks rangeTicks() const;
@@ -71,6 +74,11 @@ private:
     void showPortBack() override;
     bool anyRangeTicked() const override;
 
+    // Tells the title whether polls go out: the port open and the poll timer on, or a
+    // command going out (which switches the timer off until its end).
+    void showLinkState();
+
+    CommFacility& comm_;
     PortDirectory ports_;
     PanelControls c_;
     WindowTitle title_{*this};

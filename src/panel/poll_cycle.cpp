@@ -49,6 +49,7 @@ void PanelWindow::showPortLost(const QString& device) {
 
 void PanelWindow::showPortBack() {
     title_.portBack();
+    showLinkState();
 }
 
 // The time text changes once a second at most: within the second shown, a tick formats

@@ -12,4 +12,18 @@ QtPollTimer::QtPollTimer() {
     timer_.setInterval(FirstPollIntervalMs);
 }
 
+void QtPollTimer::start() {
+    timer_.start();
+    if (switched_) {
+        switched_();
+    }
+}
+
+void QtPollTimer::stop() {
+    timer_.stop();
+    if (switched_) {
+        switched_();
+    }
+}
+
 } // namespace tirno

@@ -22,10 +22,20 @@ void WindowTitle::lineVerdict(const LineVerdict& verdict) {
     show();
 }
 
+void WindowTitle::linkState(bool portOpen, bool polling) {
+    everOpen_ = everOpen_ || portOpen;
+    notPolling_ = everOpen_ && !(portOpen && polling);
+    show();
+}
+
 // Answering is the line as it should be: the title is then the window's own, "TIRNO".
-QString WindowTitle::titleFor(const QString& lostDevice, const LineVerdict& verdict) {
+QString WindowTitle::titleFor(const QString& lostDevice, bool notPolling,
+                              const LineVerdict& verdict) {
     if (!lostDevice.isEmpty()) {
         return QStringLiteral("TIRNO - %1 lost").arg(lostDevice);
+    }
+    if (notPolling) {
+        return QStringLiteral("TIRNO - not polling");
     }
     if (verdict.state == LineState::Unknown || verdict.state == LineState::Answering) {
         return QStringLiteral("TIRNO");
@@ -35,7 +45,7 @@ QString WindowTitle::titleFor(const QString& lostDevice, const LineVerdict& verd
 
 // Only a changed title is written: the title bar is redrawn by the window manager.
 void WindowTitle::show() {
-    const QString title = titleFor(lostDevice_, line_);
+    const QString title = titleFor(lostDevice_, notPolling_, line_);
     if (window_.windowTitle() != title) {
         window_.setWindowTitle(title);
     }

@@ -120,7 +120,7 @@ void PanelSession::receive() {
         comm_.setInBufferCount(0);
         // A command cut short must say so: the instrument may hold part of it.
         portFailed(writes_.sending() ? partialCommandMessage(comm_.device(), comm_.lastErrorText())
-                                     : portLostMessage(comm_.device()));
+                                     : portLostMessage(comm_));
         break;
     default:
         comm_.setInBufferCount(0);
@@ -353,7 +353,7 @@ bool PanelSession::sendPoll(const QString& addressText) {
     view_.showLamp(Lamp::Sent);
     const RequestFrame poll = buildPollRequest(*address);
     if (!comm_.output(poll)) {
-        portFailed(portLostMessage(comm_.device()));
+        portFailed(portLostMessage(comm_));
         return false;
     }
     lastRequestWasPoll_ = true;

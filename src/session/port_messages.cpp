@@ -43,9 +43,9 @@ QString openFailureMessage(const CommFacility& facility) {
         // QSerialPort opens anything and then finds it has no line settings, which it calls
         // "Inappropriate ioctl for device".
         if (const auto refusal = notASerialPort(device)) {
-            return QStringLiteral("不是串口: %1\n(%2. Pick a COM entry, or type the device of the "
+            return QStringLiteral("%1: %2\n(%3. Pick a COM entry, or type the device of the "
                                   "adapter, such as /dev/ttyUSB0.)")
-                .arg(device, *refusal);
+                .arg(NotASerialPortWords, device, *refusal);
         }
         break;
     case PortError::None:
@@ -54,19 +54,38 @@ QString openFailureMessage(const CommFacility& facility) {
     return QStringLiteral("无法打开串口: %1\n(%1 could not be opened: %2)").arg(device, reason);
 }
 
-QString portLostMessage(const QString& device) {
-    return QStringLiteral("串口已断开: %1\n(The connection to %1 was lost and the port is closed. "
-                          "Polling stops; when the device is back the panel reopens it and "
-                          "resumes by itself. You can also reconnect the adapter and click "
-                          "\"Begain\".)")
-        .arg(device);
+// A device that another program took is still there, so the watch, which reopens a device
+// once it has gone and come back, will not reopen it; reopening on a timer instead would
+// make the panel a second master beside that program, take its answers and have both
+// programs' readings lie, and the panel cannot see when a program run as root has let go.
+// The technician, who started that program, knows: the message says what to do.
+QString portLostMessage(const CommFacility& facility) {
+    const QString device = facility.device();
+    if (facility.lastError() == PortError::Busy) {
+        return QStringLiteral(
+                   "串口已断开: %1\n(%2: the instrument's replies went to it, so the panel "
+                   "has closed the port and polling stops. Two programs cannot share one "
+                   "serial port. Close the other program (mbpoll, a terminal program: one run "
+                   "as root gets past the panel's hold on the port), then click \"Begain\": "
+                   "the panel opens the port and polls again. It does not reopen the port by "
+                   "itself while the device stays, as it cannot tell when the other program "
+                   "is done.)")
+            .arg(device, facility.lastErrorText());
+    }
+    return QStringLiteral("串口已断开: %1\n(The connection to %1 was lost (%2) and the port is "
+                          "closed. Polling stops; when the device has gone and comes back (the "
+                          "adapter plugged in again, the far end restarted), the panel reopens "
+                          "it and resumes by itself. Otherwise click \"Begain\" to open it "
+                          "again.)")
+        .arg(device, facility.lastErrorText());
 }
 
 QString partialCommandMessage(const QString& device, const QString& reason) {
     return QStringLiteral("串口发送失败, 命令可能不完整: %1\n(Sending to %1 failed: %2. The "
                           "port is closed and the instrument may have received only part of "
-                          "the command. When the device is back the panel reopens it by "
-                          "itself.)")
+                          "the command. When the device has gone and comes back the panel "
+                          "reopens it by itself; otherwise click \"Begain\" to open it "
+                          "again.)")
         .arg(device, reason);
 }
 

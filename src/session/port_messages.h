@@ -22,8 +22,9 @@ inline const QString AddressWithoutNumberMessage = QStringLiteral(
 
 // Why `facility` could not open its device, from its lastError().
 QString openFailureMessage(const CommFacility& facility);
-// The device failed while open (adapter pulled, peer gone).
-QString portLostMessage(const QString& device);
+// The facility's device failed while open (adapter pulled, peer gone, another program
+// reading from it), as its lastError() and lastErrorText() tell.
+QString portLostMessage(const CommFacility& facility);
 // A write command met a failing port part-way.
 QString partialCommandMessage(const QString& device, const QString& reason);
 // "Close/OP" closed the port while a write command was going out.

@@ -69,6 +69,26 @@ private slots:
         QVERIFY(traced.contains(
             QStringLiteral(" FILE the traffic monitor could not save to /x: denied\n")));
     }
+
+    // Said on standard error before the window existed (a line of ports.conf): the window
+    // shows it, the traces do not repeat it.
+    void aShownTextGoesToTheWindowAlone() {
+        QWidget panel;
+        QString traced;
+        QTextStream out(&traced);
+        FrameTrace trace(out);
+        FileNotices notices(panel);
+        notices.addTrace(trace);
+        const QString line = QStringLiteral("/home/t/.config/tirno/ports.conf:2: expected "
+                                            "COMN=DEVICE with N from 1 to 6, not 'COM8=/dev/x'; "
+                                            "line ignored");
+        notices.show(line);
+        QVERIFY(notices.window());
+        QVERIFY(notices.window()->isVisible());
+        QCOMPARE(notices.window()->windowModality(), Qt::NonModal);
+        QCOMPARE(notices.window()->text(), line);
+        QCOMPARE(traced, QString());
+    }
 };
 
 } // namespace tirno

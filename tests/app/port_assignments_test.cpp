@@ -2,7 +2,9 @@
 #include "app/port_commands.h"
 #include "link/ports/port_assignments.h"
 #include "link/pseudo_terminal.h"
+#include "support/x_display.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -42,13 +44,16 @@ struct ProgramRun {
 };
 
 // The real tirno with its configuration directory in `configHome`, started in
-// `workingDirectory` when one is given.
+// `workingDirectory` and with its HOME at `home` when they are given.
 ProgramRun runTirno(const QString& configHome, const QStringList& arguments,
-                    const QString& workingDirectory = {}) {
+                    const QString& workingDirectory = {}, const QString& home = {}) {
     QProcess program;
     program.setWorkingDirectory(workingDirectory);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    if (!home.isEmpty()) {
+        environment.insert(QStringLiteral("HOME"), home);
+    }
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(TIRNO_PROGRAM), arguments);
     if (!program.waitForFinished(ProgramMs) || program.exitStatus() != QProcess::NormalExit) {
@@ -78,6 +83,8 @@ private slots:
     void listPortsShowsEveryAssignedEntry();
     void malformedLinesAreReportedAndSkipped();
     void anUnreadableFileIsReportedOnce();
+    void aRelativeConfigHomeIsIgnored();
+    void linesThatCannotBeUsedReachTheWindow();
 };
 
 void PortAssignmentsTest::parsesTheFile_data() {
@@ -174,7 +181,9 @@ void PortAssignmentsTest::assignWritesTheFileThatStartUpReads() {
 
     CommandLine options;
     options.comMappings = {{3, QStringLiteral("/tmp/tirno-a")}};
-    const PortDirectory ports = tirno::startupPortDirectory(options, file);
+    QStringList complaints;
+    const PortDirectory ports = tirno::startupPortDirectory(options, file, complaints);
+    QCOMPARE(complaints, QStringList());
     QCOMPARE(ports.deviceFor(1), PortDirectory().deviceFor(1));
     QCOMPARE(ports.deviceFor(2), first.slavePath());
     QCOMPARE(ports.deviceFor(3), QStringLiteral("/tmp/tirno-a")); // --com wins for this run
@@ -367,6 +376,54 @@ void PortAssignmentsTest::anUnreadableFileIsReportedOnce() {
     QVERIFY2(assign.err.startsWith(QStringLiteral("tirno: cannot read %1: ").arg(file)),
              qPrintable(assign.err));
     QCOMPARE(assign.err.count(QLatin1Char('\n')), 1);
+}
+
+// The base directory specification counts only an absolute XDG_CONFIG_HOME: a relative one
+// would make the Port list depend on the directory the panel was started in.
+void PortAssignmentsTest::aRelativeConfigHomeIsIgnored() {
+    QTemporaryDir started;
+    QTemporaryDir home;
+    QVERIFY(started.isValid() && home.isValid());
+    QVERIFY(QDir(started.path()).mkpath(QStringLiteral("config/tirno")));
+    QVERIFY(writeAll(started.filePath(QStringLiteral("config/tirno/ports.conf")),
+                     "COM1=/dev/ttyUSB-from-the-working-directory\n"));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".config/tirno")));
+    const QString file = home.filePath(QStringLiteral(".config/tirno/ports.conf"));
+    QVERIFY(writeAll(file, "COM1=/dev/ttyUSB-from-home\n"));
+
+    const ProgramRun run = runTirno(QStringLiteral("config"), {QStringLiteral("--list-ports")},
+                                    started.path(), home.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.endsWith(QStringLiteral("Assigned in %1:\n"
+                                             "  COM1=/dev/ttyUSB-from-home (not present now)\n")
+                                  .arg(file)),
+             qPrintable(run.out));
+}
+
+// Started from the desktop's menu, the panel's standard error goes nowhere a technician
+// looks: what ports.conf holds that cannot be used is shown beside the panel too.
+void PortAssignmentsTest::linesThatCannotBeUsedReachTheWindow() {
+    QTemporaryDir configHome;
+    QVERIFY(configHome.isValid());
+    QVERIFY(QDir(configHome.path()).mkdir(QStringLiteral("tirno")));
+    const QString file = configHome.filePath(QStringLiteral("tirno/ports.conf"));
+    QVERIFY(writeAll(file, "COM7=/dev/ttyUSB0\n"));
+    const tirno::testing::XDisplay display;
+    QVERIFY(display.isValid());
+    QProcessEnvironment environment = display.environment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+    QProcess panel;
+    panel.setProcessEnvironment(environment);
+    panel.start(QStringLiteral(TIRNO_PROGRAM), {});
+    QVERIFY(panel.waitForStarted(ProgramMs));
+    // The panel and, beside it, the notice window, both titled as the panel's boxes are.
+    QTRY_COMPARE_WITH_TIMEOUT(display.shownWindows(QStringLiteral("^TIRNO$")).size(), 2, ProgramMs);
+    panel.terminate();
+    QVERIFY(panel.waitForFinished(ProgramMs));
+    QVERIFY(QString::fromLocal8Bit(panel.readAllStandardError())
+                .contains(QStringLiteral("tirno: %1:1: expected COMN=DEVICE with N from 1 to 6, "
+                                         "not 'COM7=/dev/ttyUSB0'; line ignored\n")
+                              .arg(file)));
 }
 
 QTEST_GUILESS_MAIN(PortAssignmentsTest)

@@ -63,6 +63,7 @@ private slots:
     void portCommandsNeedNoDisplay();
     void theTraceFileIsAppendedLineByLine();
     void endedBySigtermItLeavesNoLockBehindAndTracesItsClose();
+    void presetBoxesReachTheLine();
     void aTraceFileThatCannotBeWrittenIsRefusedAtStart_data();
     void aTraceFileThatCannotBeWrittenIsRefusedAtStart();
     void aTraceFileThatFillsTheDiskSaysSoOnceAndWritesAgain();
@@ -84,25 +85,38 @@ void TirnoProgramTest::helpNamesTheProgram() {
 void TirnoProgramTest::withoutADisplayItSaysSoInOneLine_data() {
     QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, empty for unset
     QTest::addColumn<QString>("display");  // DISPLAY, empty for unset
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("account");
+    // What Qt's platform plugins said, which the line must carry.
+    QTest::addColumn<QStringList>("qtSaid");
     QTest::newRow("nothing set")
         << ""
         << ""
-        << "tirno: no display found (DISPLAY and WAYLAND_DISPLAY are unset)";
+        << "tirno: no display found (DISPLAY and WAYLAND_DISPLAY are unset)"
+        << QStringList{"could not connect to display"};
     QTest::newRow("xcb asked for") << "xcb"
                                    << ""
-                                   << "tirno: cannot start Qt's display platform \"xcb\"";
+                                   << "tirno: cannot start Qt's display platform \"xcb\""
+                                   << QStringList{"could not connect to display"};
     // A display number no X server on this machine answers.
     QTest::newRow("a display nobody serves")
         << ""
         << ":9731"
-        << "tirno: cannot connect to the display (DISPLAY=:9731)";
+        << "tirno: cannot connect to the display (DISPLAY=:9731)"
+        << QStringList{"could not connect to display :9731"};
+    // Qt's list of the platforms it has is what shows the name mistyped.
+    QTest::newRow("a platform Qt does not have")
+        << "offscren"
+        << ""
+        << "tirno: cannot start Qt's display platform \"offscren\""
+        << QStringList{"Could not find the Qt platform plugin \"offscren\"",
+                       "Available platform plugins are: ", "offscreen"};
 }
 
 void TirnoProgramTest::withoutADisplayItSaysSoInOneLine() {
     QFETCH(QString, platform);
     QFETCH(QString, display);
-    QFETCH(QString, reason);
+    QFETCH(QString, account);
+    QFETCH(QStringList, qtSaid);
     QProcessEnvironment environment = withoutDisplay();
     if (!platform.isEmpty()) {
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -114,8 +128,15 @@ void TirnoProgramTest::withoutADisplayItSaysSoInOneLine() {
     QVERIFY2(run.exitedNormally, "tirno crashed or aborted instead of exiting");
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.out, QString());
-    QCOMPARE(run.err, reason + QStringLiteral("; run tirno from a desktop session, or with "
-                                              "QT_QPA_PLATFORM=offscreen for tests\n"));
+    QVERIFY2(run.err.startsWith(account + QStringLiteral(" (Qt: ")), qPrintable(run.err));
+    QVERIFY2(run.err.endsWith(QStringLiteral("); run tirno from a desktop session, or with "
+                                             "QT_QPA_PLATFORM=offscreen for tests\n")),
+             qPrintable(run.err));
+    QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+    for (const QString& words : qtSaid) {
+        QVERIFY2(run.err.contains(words), qPrintable(run.err));
+    }
+    QVERIFY2(!run.err.contains(QStringLiteral("Reinstalling")), qPrintable(run.err));
 }
 
 void TirnoProgramTest::portCommandsNeedNoDisplay() {
@@ -171,11 +192,41 @@ void TirnoProgramTest::theTraceFileIsAppendedLineByLine() {
     QVERIFY(trace.contains(QStringLiteral(" TX FF 03 00 14 00 32 91 C5\n")));
     for (const QString& line : trace.split('\n', Qt::SkipEmptyParts)) {
         QVERIFY2(
-            QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} [A-Z])"))
+            QRegularExpression(
+                QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d) [A-Z])"))
                 .match(line)
                 .hasMatch(),
             qPrintable(line));
     }
+}
+
+// The boxes preset on the command line are what "Begain" opens and polls with: the demo's
+// simulated instrument keeps that line, so it answers at the preset address.
+void TirnoProgramTest::presetBoxesReachTheLine() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString tracePath = dir.filePath(QStringLiteral("trace.txt"));
+    const auto readTrace = [&] {
+        QFile trace(tracePath);
+        return trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
+    };
+    QProcess panel;
+    panel.setProcessEnvironment(offscreen());
+    panel.start(QStringLiteral(TIRNO_PROGRAM),
+                {"--demo", "--trace-file", tracePath, "--baud", "19200", "--stop-bits", "2",
+                 "--address", "1", "--delay", "200"});
+    QVERIFY(panel.waitForStarted(ProgramMs));
+    QVERIFY2(
+        QTest::qWaitFor([&] { return readTrace().count(QStringLiteral(" accepted")) >= 3; }, 10000),
+        qPrintable(readTrace()));
+    panel.terminate();
+    QVERIFY(panel.waitForFinished(ProgramMs));
+    const QString trace = readTrace();
+    QVERIFY2(QRegularExpression(QStringLiteral(" OPEN \\S+ 19200,N,8,2\n")).match(trace).hasMatch(),
+             qPrintable(trace));
+    // The poll of address 1 as the instrument's documentation gives it, and no other.
+    QCOMPARE(trace.count(QStringLiteral(" TX ")),
+             trace.count(QStringLiteral(" TX 01 03 00 14 00 32 84 1B\n")));
 }
 
 // A logout or a killed terminal ends the panel as closing its window does: the port is
@@ -287,7 +338,8 @@ void TirnoProgramTest::aTraceFileThatFillsTheDiskSaysSoOnceAndWritesAgain() {
         qPrintable(written));
     for (const QString& line : written.split('\n', Qt::SkipEmptyParts)) {
         QVERIFY2(
-            QRegularExpression(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} [A-Z])"))
+            QRegularExpression(
+                QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d) [A-Z])"))
                 .match(line)
                 .hasMatch(),
             qPrintable(line));
@@ -323,6 +375,50 @@ void TirnoProgramTest::everyUsageErrorIsOneLineNamingWhatWasTyped_data() {
         << QStringList{"--unassign", "0"} << "--unassign expects N from 1 to 6, not '0'";
     QTest::newRow("an echo mode that is none")
         << QStringList{"--echo", "maybe"} << "--echo expects auto, on or off, not 'maybe'";
+    QTest::newRow("a speed that is no number")
+        << QStringList{"--baud", "fast"}
+        << "--baud expects a speed in bits per second such as 19200, not 'fast'";
+    QTest::newRow("a speed of 0") << QStringList{"--baud=0"}
+                                  << "--baud expects a speed in bits per second such as 19200, "
+                                     "not '0'";
+    QTest::newRow("a parity the list has not")
+        << QStringList{"--parity", "M"} << "--parity expects N, E or O, not 'M'";
+    QTest::newRow("six data bits")
+        << QStringList{"--data-bits", "6"} << "--data-bits expects 7 or 8, not '6'";
+    QTest::newRow("one and a half stop bits")
+        << QStringList{"--stop-bits", "1.5"} << "--stop-bits expects 1 or 2, not '1.5'";
+    QTest::newRow("an address past a byte")
+        << QStringList{"--address", "256"}
+        << "--address expects an address from 0 to 255, not '256'";
+    QTest::newRow("an address with a sign")
+        << QStringList{"--address", "+7"} << "--address expects an address from 0 to 255, not '+7'";
+    QTest::newRow("a Delay of 0") << QStringList{"--delay", "0"}
+                                  << "--delay expects a poll interval from 1 to 65535 ms, not '0'";
+    QTest::newRow("a Delay past the timer's")
+        << QStringList{"--delay", "65536"}
+        << "--delay expects a poll interval from 1 to 65535 ms, not '65536'";
+    QTest::newRow("an address for --scan")
+        << QStringList{"--scan", "COM1", "--address", "7"}
+        << "--address has no use with --scan (--scan-addresses chooses the addresses)";
+    QTest::newRow("a Delay for --scan")
+        << QStringList{"--scan", "COM1", "--delay", "250"} << "--delay has no use with --scan";
+    QTest::newRow("--scan-speeds without --scan")
+        << QStringList{"--scan-speeds", "9600"} << "--scan-speeds needs --scan PORT";
+    QTest::newRow("--scan-addresses without --scan")
+        << QStringList{"--scan-addresses", "1-20"} << "--scan-addresses needs --scan PORT";
+    QTest::newRow("a speed list with no speed in a field")
+        << QStringList{"--scan", "COM1", "--scan-speeds", "9600,,19200"}
+        << "--scan-speeds expects speeds such as 9600,19200, not '9600,,19200'";
+    QTest::newRow("the broadcast address to scan")
+        << QStringList{"--scan", "COM1", "--scan-addresses", "0-20"}
+        << "--scan-addresses expects addresses 1 to 247 or 255 and ranges such as 1-20, not "
+           "'0-20'";
+    QTest::newRow("a reserved address to scan")
+        << QStringList{"--scan", "COM1", "--scan-addresses", "250"}
+        << "--scan-addresses expects addresses 1 to 247 or 255 and ranges such as 1-20, not "
+           "'250'";
+    QTest::newRow("--report-replace without a report")
+        << QStringList{"--demo", "--report-replace"} << "--report-replace needs --report FILE.pdf";
 }
 
 // Nothing starts: no window, no port, no file written.

@@ -1,14 +1,12 @@
-// A file the panel appends records to while the disk fills and empties again: a file size
-// limit of this process stands in for the full disk, since writes beyond it fail as writes to
-// a full disk do, and a record that crosses it is cut short as one that meets the last free
-// block.
+// A file the panel appends records to while the disk fills and empties again (a file size
+// limit of this process stands in for the full disk), and one that an earlier run left
+// without a line end.
 
+#include "file_size_limit.h"
 #include "link/traffic/appended_file.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace tirno {
 namespace {
@@ -17,29 +15,6 @@ QByteArray contentsOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-// Lowers this process's file size limit for as long as it lives. Without SIGXFSZ ignored a
-// write beyond the limit would end the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &before_);
-        const rlimit lowered{bytes, before_.rlim_max};
-        set_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &before_);
-        ::signal(SIGXFSZ, SIG_DFL);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool set() const { return set_; }
-
-private:
-    rlimit before_{};
-    bool set_ = false;
-};
 
 } // namespace
 
@@ -114,6 +89,35 @@ private slots:
                                             "one were lost")
                                  .arg(path));
         QCOMPARE(contentsOf(path), QByteArray("first\r\nsec\r\nfourth\r\nfifth\r\n"));
+    }
+
+    // A run that died in the middle of a line, or an editor that dropped the last line end:
+    // the first new record still starts a line of its own.
+    void aLastLineWithoutItsLineEndIsEndedFirst_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("no line end")
+            << QByteArray("header\r\n2026,25") << QByteArray("header\r\n2026,25\r\nnew\r\n");
+        QTest::newRow("cut between CR and LF")
+            << QByteArray("header\r\n2026,255\r") << QByteArray("header\r\n2026,255\r\nnew\r\n");
+        QTest::newRow("a whole last line")
+            << QByteArray("header\r\n") << QByteArray("header\r\nnew\r\n");
+        QTest::newRow("an empty file") << QByteArray() << QByteArray("new\r\n");
+    }
+    void aLastLineWithoutItsLineEndIsEndedFirst() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("readings.csv"));
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write(before);
+        earlier.close();
+        AppendedFile file(QStringLiteral("the log"), "\r\n");
+        QString error;
+        QVERIFY2(file.openForAppending(path, error), qPrintable(error));
+        file.write("new\r\n");
+        QCOMPARE(contentsOf(path), after);
     }
 };
 

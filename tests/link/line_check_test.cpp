@@ -75,7 +75,7 @@ TrafficEvent stepOf(const QString& step) {
         {"closed", eventOf(TrafficKind::Closed)},
         {"lost", eventOf(TrafficKind::PortLost)},
         {"turnaround 150 ms", turnaroundOf(150)},
-        {"turnaround 20 ms", turnaroundOf(20)},
+        {"turnaround 40 ms", turnaroundOf(40)},
     };
     const auto found = steps.find(step);
     if (found == steps.end()) {
@@ -116,10 +116,10 @@ private slots:
             LineState::AnotherAddress, 1, 1);
         row("answering 150 ms after each request: late, with its time",
             {"poll 1", "turnaround 150 ms", "reply from 1"}, LineState::Late, 150, 1);
-        row("20 ms is a fast instrument's time: answering",
-            {"poll 1", "turnaround 20 ms", "reply from 1"}, LineState::Answering, 0, 1);
+        row("40 ms is a fast instrument's time through an adapter: answering",
+            {"poll 1", "turnaround 40 ms", "reply from 1"}, LineState::Answering, 0, 1);
         row("late, then fast again: answering",
-            {"poll 1", "turnaround 150 ms", "reply from 1", "turnaround 20 ms", "poll 1",
+            {"poll 1", "turnaround 150 ms", "reply from 1", "turnaround 40 ms", "poll 1",
              "reply from 1"},
             LineState::Answering, 0, 2);
         row("two polls without a reply are no verdict yet", {"poll 1", "poll 1", "poll 1"},

@@ -40,7 +40,7 @@ section_of "$tirno" "SERIAL PORTS AND PERMISSIONS" | tr -s ' \n' '  ' |
 # Each exit status under the program or option that ends with it.
 exit_status="$(section_of "$tirno" "EXIT STATUS")"
 for entry in "The panel:0" "The panel:1" "The panel:2" "tirno --scan:0" "tirno --scan:1" \
-    "tirno --scan:2"; do
+    "tirno --scan:2" "tirno --scan:130" "tirno --scan:143" "tirno --scan:129"; do
     heading="${entry%:*}" status="${entry##*:}"
     sed -n "/^   $heading\$/,/^   [^ ]/p" <<<"$exit_status" | grep -qx "       $status" ||
         fail "tirno(1) has no exit status $status under '$heading'"

@@ -135,18 +135,22 @@ TEST(InstrumentSearch, CreditsAReplyToTheAddressItCarries) {
 
 // An instrument that answers its own address only, at 9600 on a 2-wire bus: a fast one is
 // found in the sweep; a slow one's answer begins after the next request went out, and is
-// spoilt by it or comes in late. Either way it is found, once, at its own address.
+// spoilt by it or comes in late. Either way it is found, once, at its own address, whether
+// the adapter hands its answer over in pieces or whole once it has crossed the line.
 TEST(InstrumentSearch, FindsASlowInstrumentThatAnswersItsOwnAddressOnly) {
     for (const int turnaroundMs : {10, 48, 93, 150, 300, 500}) {
-        SearchRun run([](const Bytes& request) {
-            return request == PollOf1 ? fromHex(fixtures::ReplyA) : Bytes{};
-        });
-        run.instrument.setTurnaroundMs(turnaroundMs);
-        run.run({line("9600,N,8,1"), line("19200,N,8,1")});
-        ASSERT_EQ(run.found.size(), 1U) << turnaroundMs << " ms";
-        EXPECT_EQ(run.found[0].address, 1) << turnaroundMs << " ms";
-        EXPECT_FALSE(run.found[0].answers255) << turnaroundMs << " ms";
-        EXPECT_EQ(run.summary->settings.size(), 1U) << turnaroundMs << " ms";
+        for (const std::size_t pieceBytes : {8U, 105U}) {
+            SearchRun run([](const Bytes& request) {
+                return request == PollOf1 ? fromHex(fixtures::ReplyA) : Bytes{};
+            });
+            run.instrument.setTurnaroundMs(turnaroundMs);
+            run.instrument.handOverInPieces(pieceBytes, 9);
+            run.run({line("9600,N,8,1"), line("19200,N,8,1")});
+            ASSERT_EQ(run.found.size(), 1U) << turnaroundMs << " ms, pieces of " << pieceBytes;
+            EXPECT_EQ(run.found[0].address, 1) << turnaroundMs << " ms";
+            EXPECT_FALSE(run.found[0].answers255) << turnaroundMs << " ms";
+            EXPECT_EQ(run.summary->settings.size(), 1U) << turnaroundMs << " ms";
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 // its address, having been sent reads only, and the trace shows what came back; bad ports are
 // usage errors. What the search does at every other setting is tested on virtual time.
 
+#include "link/ports/device_paths.h"
+#include "link/ports/serial_lock_file.h"
 #include "robustness/simulated_instrument.h"
 
 #include <QDir>
@@ -11,6 +13,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace tirno::testing {
@@ -80,6 +84,111 @@ TEST(ScanProgram, FindsASlowInstrumentOnATwoWireBus) {
     EXPECT_GE(traffic.requests.size(), 248U);
 }
 
+std::vector<int> addressesAsked(const robustness::SimTraffic& traffic) {
+    std::vector<int> addresses;
+    for (const auto& request : traffic.requests) {
+        addresses.push_back(request.at(0));
+    }
+    return addresses;
+}
+
+// The instrument of a search that took 1 min 58 s from the start-up settings: at 2400,N,8,1,
+// address 247. Limited to its speed and the top of the address range, the scan polls those
+// addresses alone, in order, and 255 not at all.
+TEST(ScanProgram, KeepsToTheSpeedsAndAddressesChosen) {
+    robustness::SimulatedInstrument sim({"--line", "2400,N,8,1", "--address", "247"});
+    const QTemporaryDir configHome;
+    const ScanRun run =
+        runTirno({"--scan", sim.device(), "--scan-speeds", "2400", "--scan-addresses", "240-247"},
+                 configHome.path(), UsageMs);
+
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "FOUND " + sim.device() + " 2400,N,8,1 address 247\n");
+    EXPECT_TRUE(run.err.startsWith("scan: " + sim.device() +
+                                   ": 3 line settings, at each address 240 to 247; at most "))
+        << run.err.toStdString();
+    EXPECT_EQ(addressesAsked(sim.traffic()),
+              (std::vector<int>{240, 241, 242, 243, 244, 245, 246, 247}));
+    EXPECT_EQ(sim.traffic().requestsWithFunction(0x03).size(), sim.traffic().requests.size());
+}
+
+// The preset line is where the search starts, before the speeds chosen; 255 alone finds a
+// lone instrument at one poll per setting.
+TEST(ScanProgram, StartsFromThePresetLine) {
+    robustness::SimulatedInstrument sim({"--line", "2400,N,8,1", "--address", "247"});
+    const QTemporaryDir configHome;
+    const ScanRun from =
+        runTirno({"--scan", sim.device(), "--baud", "19200", "--parity", "O", "--stop-bits", "2",
+                  "--scan-speeds", "19200,2400", "--scan-addresses", "255"},
+                 configHome.path(), UsageMs);
+    EXPECT_EQ(from.exitCode, 0) << from.err.toStdString();
+    EXPECT_EQ(from.out, "FOUND " + sim.device() + " 2400,N,8,1 address 247\n");
+    const QStringList lines = from.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3) << from.err.toStdString();
+    EXPECT_TRUE(lines[0].contains(": 7 line settings, at each address 255; at most "))
+        << from.err.toStdString();
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("scan: 19200,O,8,2: ")))
+        << from.err.toStdString();
+    // One poll at each setting the pseudo-terminal took (it refuses parity E): 19200,O,8,2,
+    // 19200,N,8,1, 19200,O,8,1 and 2400,N,8,1, where the instrument answered.
+    EXPECT_EQ(addressesAsked(sim.traffic()), (std::vector<int>{255, 255, 255, 255}));
+}
+
+struct StopCase {
+    const char* name;
+    int signal;
+    int exitCode;
+    QString lastLine;
+};
+
+std::ostream& operator<<(std::ostream& out, const StopCase& c) {
+    return out << c.name;
+}
+
+class ScanStopped : public ::testing::TestWithParam<StopCase> {};
+
+// Stopped while it searches a line where nothing answers, the scan exits as the shell reports
+// a command ended by that signal, after saying so, and leaves the port closed.
+TEST_P(ScanStopped, ExitsWithTheShellsStatusForTheSignal) {
+    const StopCase& c = GetParam();
+    robustness::SimulatedInstrument sim({"--line", "1200,N,8,1"});
+    const QTemporaryDir configHome;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setReadChannel(QProcess::StandardError);
+    // Started from a shell's background job the test itself may ignore SIGINT; a
+    // technician's terminal does not.
+    program.setChildProcessModifier([] { std::signal(SIGINT, SIG_DFL); });
+    program.start(QStringLiteral(TIRNO_PROGRAM), {"--scan", sim.device()});
+    ASSERT_TRUE(program.waitForStarted(UsageMs));
+    QString err;
+    while (!err.contains(QStringLiteral("if nothing answers\n")) &&
+           program.waitForReadyRead(UsageMs)) {
+        err += QString::fromLocal8Bit(program.readAllStandardError());
+    }
+    ASSERT_TRUE(err.contains(QStringLiteral("if nothing answers\n"))) << err.toStdString();
+    // Well inside the first setting, which takes seconds.
+    QTest::qWait(500);
+    ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), c.signal), 0);
+    ASSERT_TRUE(program.waitForFinished(UsageMs));
+    err += QString::fromLocal8Bit(program.readAllStandardError());
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), c.exitCode) << err.toStdString();
+    EXPECT_EQ(err.trimmed().section('\n', -1), c.lastLine) << err.toStdString();
+    EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
+    const QString lock = serialLockFilePath(canonicalDevicePath(sim.device()));
+    EXPECT_FALSE(QFile::exists(lock)) << "the port's lock is left behind: " << lock.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ScanStopped,
+    ::testing::Values(StopCase{"ctrl_c", SIGINT, 130, "scan: stopped by SIGINT"},
+                      StopCase{"sigterm", SIGTERM, 143, "scan: stopped by SIGTERM"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct UsageCase {
     const char* name;
     QStringList arguments;
@@ -120,7 +229,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "scan: /dev/tirno-no-such-port: 21 line settings, at each address 255 then "
                   "1 to 247; at most 4 min 24 s if nothing answers\nscan: search of "
                   "/dev/tirno-no-such-port ended: cannot open /dev/tirno-no-such-port: No such "
-                  "file or directory\n"}),
+                  "file or directory\n"},
+        // In the panel's words, not the system's "Inappropriate ioctl for device".
+        UsageCase{"a_device_without_line_settings",
+                  {"--scan", "/dev/null"},
+                  1,
+                  "scan: /dev/null: 21 line settings, at each address 255 then 1 to 247; at "
+                  "most 4 min 24 s if nothing answers\nscan: search of /dev/null ended: cannot "
+                  "open /dev/null: 不是串口 (/dev/null is not a serial port: it is a device "
+                  "without line settings)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace tirno::testing

@@ -75,6 +75,83 @@ TEST(SearchAddresses, Are255ThenOneTo247NeverTheBroadcastOrTheReserved) {
     EXPECT_EQ(SearchAddressCount, 248U);
 }
 
+// --scan-speeds: the start setting only when its speed was chosen, then the chosen speeds
+// in the technician's order.
+TEST(SearchPlanAt, KeepsToTheSpeedsChosen) {
+    EXPECT_EQ(textsOf(searchPlanAt(parseLineSettings("9600,N,8,1"), {9600, 19200})),
+              withParities({"9600", "19200"}));
+    EXPECT_EQ(textsOf(searchPlanAt(parseLineSettings("19200,E,8,2"), {2400, 19200})),
+              QStringList{"19200,E,8,2"} + withParities({"2400", "19200"}));
+    EXPECT_EQ(textsOf(searchPlanAt(parseLineSettings("9600,N,8,1"), {2400})),
+              withParities({"2400"}));
+}
+
+struct ListCase {
+    const char* text;
+    // The addresses polled in order, or the speeds; empty when refused.
+    std::vector<int> expected;
+    const char* said; // as the scan's first line says it, for addresses
+};
+
+std::ostream& operator<<(std::ostream& out, const ListCase& c) {
+    return out << '"' << c.text << '"';
+}
+
+class ChosenAddresses : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ChosenAddresses, ArePolled255FirstThenRisingOrRefused) {
+    const ListCase& c = GetParam();
+    const auto addresses = parseSearchAddresses(QString::fromLatin1(c.text));
+    if (c.expected.empty()) {
+        EXPECT_FALSE(addresses);
+        return;
+    }
+    ASSERT_TRUE(addresses);
+    EXPECT_EQ(std::vector<int>(addresses->begin(), addresses->end()), c.expected);
+    EXPECT_EQ(addressesText(*addresses), QString::fromLatin1(c.said));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scan, ChosenAddresses,
+    ::testing::Values(ListCase{"1-5", {1, 2, 3, 4, 5}, "1 to 5"}, ListCase{"247", {247}, "247"},
+                      ListCase{"255", {255}, "255"},
+                      ListCase{"9,1-3,255,2", {255, 1, 2, 3, 9}, "255 then 1 to 3 and 9"},
+                      ListCase{"1-3,7,10-12", {1, 2, 3, 7, 10, 11, 12}, "1 to 3, 7 and 10 to 12"},
+                      // Running on to 255 passes over the reserved 248 to 254.
+                      ListCase{"246-255", {255, 246, 247}, "255 then 246 to 247"},
+                      ListCase{"0", {}, ""}, ListCase{"0-5", {}, ""}, ListCase{"248", {}, ""},
+                      ListCase{"254", {}, ""}, ListCase{"256", {}, ""}, ListCase{"5-1", {}, ""},
+                      ListCase{"", {}, ""}, ListCase{"1,", {}, ""}, ListCase{"1-2-3", {}, ""},
+                      ListCase{"-5", {}, ""}, ListCase{"+5", {}, ""}, ListCase{"x", {}, ""}),
+    [](const auto& info) { return "case_" + std::to_string(info.index); });
+
+TEST(SearchAddresses, TheFullSearchIsSaidAsBefore) {
+    EXPECT_EQ(addressesText(searchAddresses()), QStringLiteral("255 then 1 to 247"));
+    EXPECT_EQ(searchAddresses().size(), SearchAddressCount);
+}
+
+class ChosenSpeeds : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ChosenSpeeds, AreTriedInTheOrderGivenOrRefused) {
+    const ListCase& c = GetParam();
+    const auto speeds = parseSearchSpeeds(QString::fromLatin1(c.text));
+    if (c.expected.empty()) {
+        EXPECT_FALSE(speeds);
+        return;
+    }
+    ASSERT_TRUE(speeds);
+    EXPECT_EQ(std::vector<int>(speeds->begin(), speeds->end()), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scan, ChosenSpeeds,
+                         ::testing::Values(ListCase{"9600", {9600}, ""},
+                                           ListCase{"19200,9600", {19200, 9600}, ""},
+                                           ListCase{"9600, 1200,9600", {9600, 1200}, ""},
+                                           ListCase{"0", {}, ""}, ListCase{"-9600", {}, ""},
+                                           ListCase{"96OO", {}, ""}, ListCase{"", {}, ""},
+                                           ListCase{"9600,", {}, ""}),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });
+
 struct TimingCase {
     const char* settings;
     int firstByteMs;

@@ -120,14 +120,23 @@ private slots:
         QTest::newRow("two differing replies decide nothing yet")
             << settingsSaveShownIn(InReplyB) << QStringList{A, A} << WriteCheck::Verdict::Pending
             << 0 << std::vector<QString>{"DS_H", "DS_L", "BAUD", "ADD"} << QString();
-        QTest::newRow("a refused BAUD persists and is told once")
+        // The session told the refusal when the command ended; the replies that go on
+        // showing the old BAUD only repeat it.
+        QTest::newRow("a refused BAUD differs in the record and is not told again")
             << commandOf(CommandButton::SettingsSave,
                          {writeOf(5, 65535, "DS_H"), writeOf(6, 256, "DS_L"),
                           writeOf(7, 9, "BAUD", WriteAnswer::Refused, 3), writeOf(8, 255, "ADD"),
                           storeWrite()})
             << QStringList{B, B, B, B, B} << WriteCheck::Verdict::Differs << 3
-            << std::vector<QString>{"BAUD"}
-            << QStringLiteral("BAUD 5 where 9 was written (refused: illegal data value)");
+            << std::vector<QString>{"BAUD"} << QString();
+        QTest::newRow("beside a refused BAUD, an accepted DS_H not kept is told alone")
+            << commandOf(CommandButton::SettingsSave,
+                         {writeOf(5, 500, "DS_H"), writeOf(6, 256, "DS_L"),
+                          writeOf(7, 9, "BAUD", WriteAnswer::Refused, 3), writeOf(8, 255, "ADD"),
+                          storeWrite()})
+            << QStringList{B, B, B} << WriteCheck::Verdict::Differs << 3
+            << std::vector<QString>{"DS_H", "BAUD"}
+            << QStringLiteral("reports DS_H 65535 where 500 was written. The calibration");
         QTest::newRow("an accepted DS_H the instrument ignores")
             << settingsSaveOf(500, 256, 5, 255) << QStringList{B, B, B, B}
             << WriteCheck::Verdict::Differs << 3 << std::vector<QString>{"DS_H"}

@@ -6,6 +6,7 @@
 #include "link/traffic/traffic_tap.h"
 #include "panel/panel_window.h"
 #include "record_events.h"
+#include "report_text.h"
 #include "support/fake_comm_facility.h"
 #include "support/fixed_clock.h"
 #include "support/recording_message_sink.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace tirno::testing {
 namespace {
@@ -150,6 +152,62 @@ private slots:
         QVERIFY2(notice->text().contains(QStringLiteral("/nonexistent-dir/report.")),
                  qPrintable(notice->text()));
         QVERIFY(!notice->isModal());
+    }
+
+    // The dialog asks before replacing a file at the PDF's path, not at the JSON's: a
+    // spreadsheet there is left as it was, and the notice says why.
+    void aFileBesideThatIsNotARecordIsLeftAsItWas() {
+        RecordedPanel p;
+        p.window.show();
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.pdf"));
+        const QString json = dir.filePath(QStringLiteral("settings.json"));
+        QFile sheet(json);
+        QVERIFY(sheet.open(QIODevice::WriteOnly));
+        sheet.write("DS_H,DS_L\r\n3000,0\r\n");
+        sheet.close();
+        QVERIFY(pressCtrlR(p.window));
+        QFileDialog* dialog = shownReportDialog();
+        QVERIFY(dialog);
+        typeIntoDialog(*dialog, path);
+        QMessageBox* notice = shownNotice();
+        QVERIFY(notice);
+        QVERIFY2(notice->text().startsWith(QStringLiteral("无法保存记录报告")),
+                 qPrintable(notice->text()));
+        QVERIFY2(
+            notice->text().contains(
+                QStringLiteral("%1 is not a report of tirno's; it is left as it is").arg(json)),
+            qPrintable(notice->text()));
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(sheet.open(QIODevice::ReadOnly));
+        QCOMPARE(sheet.readAll(), QByteArray("DS_H,DS_L\r\n3000,0\r\n"));
+    }
+
+    // Kept while the session goes on: told once when it cannot be written, and once when it
+    // is written again.
+    void theKeptRecordSaysWhenItCannotBeWrittenAndWhenItIsAgain() {
+        RecordedPanel p;
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.pdf"));
+        const QString json = dir.filePath(QStringLiteral("r.json"));
+        QCOMPARE(::mkfifo(QFile::encodeName(json).constData(), 0600), 0);
+        QStringList notices;
+        p.reports.keepRecordAt(path, ForeignFiles::Kept,
+                               [&](const QString& text) { notices << text; });
+        p.window.command2Click(); // the port opens: the record grows
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices[0], QStringLiteral("the calibration record %1 cannot be kept up to date: "
+                                            "%1 is a FIFO, not a regular file; a report goes "
+                                            "only into a file; the panel tries again when the "
+                                            "record grows")
+                                 .arg(json));
+        QVERIFY(QFile::remove(json));
+        p.reply(fixtures::ReplyA); // the reading as found
+        QTRY_COMPARE(notices.size(), 2);
+        QCOMPARE(notices[1],
+                 QStringLiteral("the calibration record %1 is written again").arg(json));
+        const QJsonObject record = jsonIn(json);
+        QCOMPARE(record["asFound"]["values"][QStringLiteral("显示值")].toDouble(), 1234.5);
     }
 
     // A settings SAVE whose values the replies after it never show: told once, and the

@@ -137,9 +137,10 @@ private slots:
         }
         QCOMPARE(p.window.windowTitle(), title);
 
-        p.window.command3Click(); // "Close/OP": nothing is known of a closed line
+        // "Close/OP": nothing is known of a closed line, and no poll goes out.
+        p.window.command3Click();
         p.settle();
-        QCOMPARE(p.window.windowTitle(), QStringLiteral("TIRNO"));
+        QCOMPARE(p.window.windowTitle(), QStringLiteral("TIRNO - not polling"));
     }
 
     // Lost while the line was silent, the title says so and not the line; back, it starts

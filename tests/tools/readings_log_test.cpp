@@ -69,17 +69,23 @@ private slots:
         QTest::addColumn<QByteArray>("before"); // the file's content before the log opens it
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QStringList>("records");
+        // The byte order mark goes at the start of a new file only (Qt's UTF-8 decoding,
+        // as recordsIn reads, drops it).
+        QTest::addColumn<QByteArray>("start");
         const QString a = "2026-12-22T08:30:15.123+01:00," + RecordA;
-        QTest::newRow("a new file") << QByteArray() << false << QStringList{Header, a};
-        QTest::newRow("an empty file") << QByteArray() << true << QStringList{Header, a};
+        const QByteArray marked = "\xEF\xBB\xBFtime,";
+        QTest::newRow("a new file") << QByteArray() << false << QStringList{Header, a} << marked;
+        QTest::newRow("an empty file") << QByteArray() << true << QStringList{Header, a} << marked;
         QTest::newRow("yesterday's log")
             << (Header + "\r\n" + "2026-12-21T17:00:00.000+01:00," + RecordZero + "\r\n").toUtf8()
-            << true << QStringList{Header, "2026-12-21T17:00:00.000+01:00," + RecordZero, a};
+            << true << QStringList{Header, "2026-12-21T17:00:00.000+01:00," + RecordZero, a}
+            << QByteArray("time,");
     }
     void theHeaderGoesOnlyIntoANewOrEmptyFile() {
         QFETCH(QByteArray, before);
         QFETCH(bool, exists);
         QFETCH(QStringList, records);
+        QFETCH(QByteArray, start);
         const QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("readings.csv"));
         if (exists) {
@@ -92,6 +98,11 @@ private slots:
         QVERIFY2(log.open(path, error), qPrintable(error));
         log.observe(receivedOf(fixtures::ReplyA));
         QCOMPARE(recordsIn(path), records);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY2(bytes.startsWith(start), bytes.left(8).toHex().constData());
+        QCOMPARE(bytes.count("\xEF\xBB\xBF"), start.startsWith('\xEF') ? 1 : 0);
     }
 
     void aSecondRunAppendsWithoutASecondHeader() {

@@ -9,9 +9,14 @@
 #include "tools/record/record_json.h"
 #include "tools/record/record_report.h"
 
+#include <QBuffer>
 #include <QJsonArray>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace tirno::testing {
 namespace {
@@ -40,6 +45,44 @@ void recordASession(CalibrationRecord& record) {
     record.observe(eventOf(TrafficKind::Closed, {}, "/dev/ttyUSB0", moment(21'000)));
 }
 
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// A report as the panel writes it: its PDF and JSON, in `dir`.
+QString ownReportIn(const QTemporaryDir& dir, const QString& name) {
+    const QString path = dir.filePath(name + QStringLiteral(".pdf"));
+    QString error;
+    CalibrationRecord record;
+    recordASession(record);
+    if (!writeRecordReport(recordJson(record, moment(30'000), QStringLiteral("1.0.0")), path,
+                           ForeignFiles::Kept, error)) {
+        qWarning("%s", qPrintable(error));
+    }
+    return path;
+}
+
+// A PDF of another program's: Qt's writer too, with another title and creator.
+QByteArray foreignPdf() {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(QStringLiteral("Delivery note 4711"));
+        writer.setCreator(QStringLiteral("LibreOffice 7.4"));
+        QPainter painter(&writer);
+        painter.drawText(100, 100, QStringLiteral("TIRNO calibration record"));
+    }
+    return bytes;
+}
+
 } // namespace
 
 class RecordReportTest : public QObject {
@@ -52,7 +95,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("record.pdf"));
         QString error;
         QVERIFY2(writeRecordReport(recordJson(record, moment(30'000), QStringLiteral("1.0.0")),
-                                   path, error),
+                                   path, ForeignFiles::Kept, error),
                  qPrintable(error));
         const QString text = pdfText(path);
         QVERIFY(!text.isEmpty());
@@ -94,7 +137,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("record.pdf"));
         QString error;
         QVERIFY2(writeRecordReport(recordJson(record, moment(30'000), QStringLiteral("1.0.0")),
-                                   path, error),
+                                   path, ForeignFiles::Kept, error),
                  qPrintable(error));
         const QJsonObject json = jsonIn(dir.filePath(QStringLiteral("record.json")));
 
@@ -188,7 +231,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("empty.pdf"));
         QString error;
         QVERIFY2(writeRecordReport(recordJson(record, moment(1000), QStringLiteral("1.0.0")), path,
-                                   error),
+                                   ForeignFiles::Kept, error),
                  qPrintable(error));
 
         const QString text = pdfText(path);
@@ -233,11 +276,14 @@ private slots:
         CalibrationRecord record;
         QString error;
         const QString path = QStringLiteral("/nonexistent-dir/record.pdf");
-        QVERIFY(!reportPathsWritable(path, error));
-        QVERIFY2(error.startsWith(QStringLiteral("/nonexistent-dir/record.pdf: ")),
-                 qPrintable(error));
-        error.clear();
-        QVERIFY(!writeRecordReport(recordJson(record, moment(), {}), path, error));
+        const auto refusal = reportRefusal(path, ForeignFiles::Kept);
+        QVERIFY(refusal);
+        QVERIFY2(
+            refusal->text.startsWith(QStringLiteral("cannot write /nonexistent-dir/record.pdf: ")),
+            qPrintable(refusal->text));
+        QVERIFY(!refusal->foreign);
+        QVERIFY(
+            !writeRecordReport(recordJson(record, moment(), {}), path, ForeignFiles::Kept, error));
         QVERIFY2(error.contains(QStringLiteral("/nonexistent-dir/record.")), qPrintable(error));
     }
 
@@ -245,19 +291,170 @@ private slots:
     void askingWhetherAPathCanBeWrittenChangesNothing() {
         const QTemporaryDir dir;
         const QString fresh = dir.filePath(QStringLiteral("new.pdf"));
-        QString error;
-        QVERIFY2(reportPathsWritable(fresh, error), qPrintable(error));
+        QVERIFY(!reportRefusal(fresh, ForeignFiles::Kept));
         QVERIFY(!QFile::exists(fresh));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("new.json"))));
 
         const QString earlier = dir.filePath(QStringLiteral("earlier.pdf"));
-        QFile file(earlier);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("an earlier report");
-        file.close();
-        QVERIFY2(reportPathsWritable(earlier, error), qPrintable(error));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), QByteArray("an earlier report"));
+        QString error;
+        QVERIFY2(
+            writeRecordReport(recordJson(CalibrationRecord(), moment(), QStringLiteral("1.0.0")),
+                              earlier, ForeignFiles::Kept, error),
+            qPrintable(error));
+        const QByteArray before = contentOf(earlier);
+        QVERIFY(!reportRefusal(earlier, ForeignFiles::Kept));
+        QCOMPARE(contentOf(earlier), before);
+    }
+
+    // Told by what is in the file, never by its name: a technician's own files beside the
+    // reports are not taken for reports.
+    void onlyThePanelsOwnFilesCountAsItsReports() {
+        const QTemporaryDir dir;
+        const QString own = ownReportIn(dir, QStringLiteral("own"));
+        const QByteArray pdf = contentOf(own);
+        const QByteArray json = contentOf(reportJsonPath(own));
+        QVERIFY(isOwnReportPdf(pdf));
+        QVERIFY(isOwnRecordJson(json));
+
+        const QByteArray spreadsheet = "time,address\r\n2026-12-22T08:30:15.123+01:00,255\r\n";
+        for (const auto& [what, bytes] : std::initializer_list<std::pair<const char*, QByteArray>>{
+                 {"another program's PDF", foreignPdf()},
+                 {"a spreadsheet", spreadsheet},
+                 {"an empty file", QByteArray()},
+                 {"the report's JSON", json},
+                 {"the report cut short", pdf.left(pdf.size() / 2).replace("%PDF-", "%PDX-")}}) {
+            QVERIFY2(!isOwnReportPdf(bytes), what);
+        }
+        for (const auto& [what, bytes] : std::initializer_list<std::pair<const char*, QByteArray>>{
+                 {"another program's JSON", R"({"record": "calibration", "format": 1})"},
+                 {"the record cut short", json.left(json.size() - 10)},
+                 {"without its format", R"({"record": "TIRNO calibration record"})"},
+                 {"a spreadsheet", spreadsheet},
+                 {"the report's PDF", pdf}}) {
+            QVERIFY2(!isOwnRecordJson(bytes), what);
+        }
+    }
+
+    // A spreadsheet at the report's path stays a spreadsheet unless the technician said that
+    // it may go; the panel's own earlier report is replaced without asking.
+    void aFileThatIsNotAReportIsReplacedOnlyWhenAllowed_data() {
+        QTest::addColumn<bool>("foreignPdf");
+        QTest::addColumn<bool>("foreignJson");
+        QTest::addColumn<ForeignFiles>("allowed");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("an earlier report") << false << false << ForeignFiles::Kept << true;
+        QTest::newRow("a spreadsheet at the PDF's path")
+            << true << false << ForeignFiles::Kept << false;
+        QTest::newRow("a spreadsheet at the JSON's path")
+            << false << true << ForeignFiles::Kept << false;
+        QTest::newRow("the dialog asked about the PDF")
+            << true << false << ForeignFiles::PdfReplaced << true;
+        QTest::newRow("the dialog asked about the PDF, not the JSON")
+            << false << true << ForeignFiles::PdfReplaced << false;
+        QTest::newRow("--report-replace") << true << true << ForeignFiles::BothReplaced << true;
+    }
+    void aFileThatIsNotAReportIsReplacedOnlyWhenAllowed() {
+        QFETCH(bool, foreignPdf);
+        QFETCH(bool, foreignJson);
+        QFETCH(ForeignFiles, allowed);
+        QFETCH(bool, written);
+        const QTemporaryDir dir;
+        const QString path = ownReportIn(dir, QStringLiteral("r"));
+        const QString json = reportJsonPath(path);
+        const QByteArray spreadsheet = "DS_H,DS_L\r\n3000,0\r\n";
+        if (foreignPdf) {
+            QVERIFY(writeFile(path, spreadsheet));
+        }
+        if (foreignJson) {
+            QVERIFY(writeFile(json, spreadsheet));
+        }
+        const QByteArray pdfBefore = contentOf(path);
+        const QByteArray jsonBefore = contentOf(json);
+
+        const auto refusal = reportRefusal(path, allowed);
+        QCOMPARE(!refusal, written);
+        QString error;
+        CalibrationRecord record;
+        QCOMPARE(writeRecordReport(recordJson(record, moment(60'000), QStringLiteral("1.0.1")),
+                                   path, allowed, error),
+                 written);
+        if (written) {
+            QVERIFY(isOwnReportPdf(contentOf(path)));
+            QCOMPARE(jsonIn(json)["panelVersion"].toString(), QStringLiteral("1.0.1"));
+            return;
+        }
+        const QString refused = foreignPdf ? path : json;
+        QVERIFY(refusal->foreign);
+        QCOMPARE(refusal->text,
+                 QStringLiteral("%1 is not a report of tirno's; it is left as it is").arg(refused));
+        QCOMPARE(error, refusal->text);
+        QCOMPARE(contentOf(path), pdfBefore);
+        QCOMPARE(contentOf(json), jsonBefore);
+    }
+
+    // A device, a FIFO or a directory at either path is never replaced by a regular file.
+    void onlyARegularFileTakesAReport_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("atJson");
+        QTest::addColumn<QString>("said");
+        for (const bool atJson : {false, true}) {
+            const char* where = atJson ? "at the JSON's path" : "at the PDF's path";
+            QTest::addRow("a FIFO %s", where) << "fifo" << atJson << "a FIFO";
+            QTest::addRow("a directory %s", where) << "directory" << atJson << "a directory";
+            QTest::addRow("a character device %s", where)
+                << "device" << atJson << "a character device";
+            QTest::addRow("a link to nothing %s", where)
+                << "dangling" << atJson << "a link to nothing";
+        }
+    }
+    void onlyARegularFileTakesAReport() {
+        QFETCH(QString, kind);
+        QFETCH(bool, atJson);
+        QFETCH(QString, said);
+        const QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("r.pdf"));
+        QString target = atJson ? reportJsonPath(path) : path;
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+        } else if (kind == QLatin1String("directory")) {
+            QVERIFY(QDir().mkdir(target));
+        } else if (kind == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), target));
+        } else if (::mknod(QFile::encodeName(target).constData(), S_IFCHR | 0600, makedev(1, 3)) !=
+                   0) {
+            // Only root makes a device node; /dev/null itself stands in for the PDF's path.
+            if (atJson) {
+                QSKIP("a device beside a report needs root to be made");
+            }
+            path = target = QStringLiteral("/dev/null");
+        }
+        const auto refusal = reportRefusal(path, ForeignFiles::BothReplaced);
+        QVERIFY(refusal);
+        QCOMPARE(refusal->text,
+                 QStringLiteral("%1 is %2, not a regular file; a report goes only into a file")
+                     .arg(target, said));
+        QString error;
+        QVERIFY(!writeRecordReport(recordJson(CalibrationRecord(), moment(), {}), path,
+                                   ForeignFiles::BothReplaced, error));
+        QCOMPARE(error, refusal->text);
+        struct stat status {};
+        QCOMPARE(::lstat(QFile::encodeName(target).constData(), &status), 0);
+        QVERIFY(!S_ISREG(status.st_mode));
+    }
+
+    // A report path that is a link keeps its link: the file it leads to takes the report.
+    void aLinkKeepsLeadingToTheReport() {
+        const QTemporaryDir dir;
+        const QString real = ownReportIn(dir, QStringLiteral("real"));
+        const QString link = dir.filePath(QStringLiteral("link.pdf"));
+        QVERIFY(QFile::link(real, link));
+        QString error;
+        QVERIFY2(writeRecordReport(recordJson(CalibrationRecord(), moment(90'000), {}), link,
+                                   ForeignFiles::Kept, error),
+                 qPrintable(error));
+        QCOMPARE(QFileInfo(link).symLinkTarget(), real);
+        QVERIFY(hasLine(pdfText(real), QStringLiteral("No valid reply from the instrument yet.")));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("link.json"))));
     }
 };
 

@@ -75,7 +75,8 @@ private slots:
                            "DS_H 1500 1500 as written",
                            "Check: DIFFERS: the 3 replies after the command do not show every "
                            "value written."}
-            << QStringLiteral("BAUD 3 where 9 was written (refused: illegal data value)");
+            // One box for one refusal: the session's, which names the exception.
+            << QString();
         QTest::newRow("an instrument that ignores the DS_H written")
             << QStringList{"--ignore-write", "5"} << "3"
             << "differs"
@@ -119,6 +120,15 @@ private slots:
         QVERIFY(p.waitForMoreReplies(3));
         QCOMPARE(noticeText().contains(told), true);
         QCOMPARE(noticeText().isEmpty(), told.isEmpty());
+        // A refusal is told once, by the session, when the command has ended.
+        const bool refused = baudTyped == QLatin1String("9");
+        QCOMPARE(p.messages.messages.size(), refused ? 1 : 0);
+        if (refused) {
+            QVERIFY2(p.messages.messages[0].startsWith(QStringLiteral("仪表拒绝了 settings SAVE")),
+                     qPrintable(p.messages.messages[0]));
+            QVERIFY2(p.messages.messages[0].contains(QStringLiteral("exception 03")),
+                     qPrintable(p.messages.messages[0]));
+        }
 
         p.click(p.control<QCheckBox>("Check10")); // "R_2"
         QVERIFY(p.clickAfterNextReply(p.c.Command9));
@@ -135,7 +145,7 @@ private slots:
         const QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("calibration.pdf"));
         QString error;
-        QVERIFY2(reports.write(path, error), qPrintable(error));
+        QVERIFY2(reports.write(path, ForeignFiles::Kept, error), qPrintable(error));
 
         const QString text = pdfText(path);
         const QStringList common{

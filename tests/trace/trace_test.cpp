@@ -70,9 +70,14 @@ private slots:
         QVERIFY(lines[8].startsWith("ERROR port lost " + p.ports.deviceFor(1)));
         QCOMPARE(p.window.counters().InCount, 1);
         QCOMPARE(p.messages.messages.size(), 1); // the panel still heard the loss
-        QVERIFY(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})")
-                    .match(p.text)
-                    .hasMatch());
+        // Local time with its offset from UTC, as the readings log and the record have it: TZ
+        // is an hour ahead of UTC in this test.
+        for (const QString& line : p.text.split('\n', Qt::SkipEmptyParts)) {
+            QVERIFY2(QRegularExpression(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\+01:00 [A-Z])")
+                         .match(line)
+                         .hasMatch(),
+                     qPrintable(line));
+        }
     }
 
     void openFailuresAndClosingAreTraced() {

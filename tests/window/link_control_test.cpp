@@ -52,6 +52,40 @@ private slots:
         QCOMPARE(f.comm.outputs(), QStringList({PollAt255}));
     }
 
+    // Readings that stand still must not look live: the title says when no poll goes out,
+    // and "TIRNO" alone while the panel polls (as at start, before the port was ever open).
+    void theTitleSaysWhenThePanelIsNotPolling() {
+        PanelFixture f;
+        const auto title = [&f] { return f.window.windowTitle(); };
+        const QString notPolling = QStringLiteral("TIRNO - not polling");
+        QCOMPARE(title(), QStringLiteral("TIRNO"));
+        f.comm.failNextOpen(PortError::NoDevice, QStringLiteral("No such file or directory"));
+        f.click(f.c.Command2);
+        QCOMPARE(title(), QStringLiteral("TIRNO")); // nothing was ever polled
+        ShownMessageBoxes::closeAll();
+
+        f.click(f.c.Command2);
+        QCOMPARE(title(), QStringLiteral("TIRNO"));
+        f.deliver(fixtures::ReplyA);
+        QCOMPARE(f.c.Shape4->fill(), LampGreen);
+        f.click(f.c.Command3); // closed: the ticks send nothing
+        QCOMPARE(title(), notPolling);
+        f.click(f.c.Command2); // open again, and the timer turned off
+        QVERIFY(!f.window.pollTimer().isActive());
+        QCOMPARE(title(), notPolling);
+        QCOMPARE(f.c.Shape4->fill(), LampGreen); // the window's look is left as it was
+
+        // Every write command leaves polling on.
+        f.click(f.c.Command8); // "CLEAR"
+        QTRY_VERIFY(f.window.pollTimer().isActive());
+        QCOMPARE(title(), QStringLiteral("TIRNO"));
+
+        f.click(f.c.Command3);
+        QCOMPARE(title(), notPolling);
+        f.click(f.c.Command3); // open again with the timer running: polling resumes
+        QCOMPARE(title(), QStringLiteral("TIRNO"));
+    }
+
     void closeOpTogglesThePortAndSendsNothing() {
         PanelFixture f;
         f.openPort();

@@ -60,6 +60,46 @@ private slots:
         QCOMPARE(f.window.counters().InCount, 0);
     }
 
+    // tirno --baud 1200 --parity O --data-bits 7 --stop-bits 2 --address 1 --delay 250:
+    // the boxes hold them as if picked or typed, the rest of the window as at any start, and
+    // "Close/OP" clicked first opens what the boxes show.
+    void presetBoxesAreFilledAfterTheDefaults() {
+        FakeCommFacility comm;
+        ShownMessageBoxes messages;
+        FixedClock clock;
+        PortDirectory ports;
+        BoxPresets presets;
+        presets.baud = QStringLiteral("1200"); // not in the list: typed
+        presets.parity = QStringLiteral("O");
+        presets.dataBits = QStringLiteral("7");
+        presets.stopBits = QStringLiteral("2");
+        presets.address = QStringLiteral("1");
+        presets.delay = QStringLiteral("250");
+        PanelWindow window(comm, messages, clock, ports, presets);
+        const PanelControls& c = window.controls();
+        QCOMPARE(c.Combo2->currentText(), "1200");
+        QCOMPARE(c.Combo2->count(), 7);
+        QCOMPARE(c.Combo3->currentIndex(), 2);
+        QCOMPARE(c.Combo4->currentIndex(), 0);
+        QCOMPARE(c.Combo5->currentIndex(), 1);
+        QCOMPARE(c.Combo1->currentText(), "COM1");
+        QCOMPARE(c.Text17->text(), "1");
+        QCOMPARE(c.Text30->text(), "250");
+        QVERIFY(!window.pollTimer().isActive());
+        QVERIFY(!comm.portOpen());
+        QCOMPARE(window.windowTitle(), "TIRNO");
+
+        QVERIFY2(comm.log.contains("Settings=1200,O,7,2"), qPrintable(comm.log.join(' ')));
+        comm.log.clear();
+        window.command3Click(); // "Close/OP" first
+        QCOMPARE(comm.log, QStringList({"PortOpen=true"}));
+        window.command3Click();
+        window.command2Click(); // "Begain": the poll goes to the preset address at once
+        QCOMPARE(comm.outputs(), QStringList({PollAt1}));
+        window.timer1Timer();
+        QCOMPARE(window.pollTimer().interval(), 250);
+    }
+
     void resetZeroesCountersWithoutRewritingTheirFields() {
         PanelFixture f;
         f.openPort();

@@ -34,12 +34,12 @@ enum class CommEvent {
 
 enum class InputMode { Text, Binary };
 
-// Why the last setPortOpen(true) or Output failed.
+// Why the last setPortOpen(true) or Output failed, or why the port was lost.
 enum class PortError {
     None,
     NoDevice,         // no such device
     PermissionDenied, // the user may not open it
-    Busy,             // another program holds it
+    Busy,             // another program holds it, or took what arrived while the port was open
     SettingsRefused,  // the Settings text names no usable line configuration
     NoPortSelected,   // CommPort was never set or names nothing
     Other,

@@ -64,7 +64,6 @@ void Line::forget() {
     pendingRequest_.clear();
     sent_.clear();
     answered_ = true;
-    heard_ = false;
     freeToTell_ = false;
     endedLateAnswerOf_.reset();
 }
@@ -72,6 +71,7 @@ void Line::forget() {
 void Line::sent(std::span<const std::uint8_t> request) {
     if (arriving_) {
         end();
+        endedLateAnswerOf_.reset();
     }
     pendingRequest_.assign(request.begin(), request.end());
     sent_.push_back({pendingRequest_, timers_.nowMs(), std::exchange(nextTurnaroundMs_, 0)});
@@ -79,7 +79,6 @@ void Line::sent(std::span<const std::uint8_t> request) {
         sent_.pop_front();
     }
     answered_ = false;
-    heard_ = false;
     freeToTell_ = false;
     // A link without line time is never held by time: only a frame arriving holds it.
     const int holdMs = firstByteHoldMs(sent_.back());
@@ -96,7 +95,6 @@ Line::Appended Line::arrived(std::span<const std::uint8_t> bytes) {
         if (!arriving_) {
             begin();
         }
-        heard_ = true;
         if (!sent_.empty()) {
             sent_.back().heard = true;
         }
@@ -300,11 +298,11 @@ int Line::answerMayFollowMs() const {
     return static_cast<int>(std::max<qint64>(0, until - timers_.nowMs()));
 }
 
-// A request that went out because the one before got nothing back in its time is answered
-// no sooner than the instrument turns round: a frame that begins within half the turnaround
-// it was found to take is a late answer, to the oldest of the requests before that heard
-// nothing (on a 2-wire bus, spoilt by the next). Before the instrument was heard nothing
-// tells a late answer from a prompt one.
+// A request asked again because it got nothing back in its time (a poll each tick) is
+// answered no sooner than the instrument turns round: a frame that begins within half the
+// turnaround it was found to take is a late answer, to the oldest of the same requests before
+// that heard nothing (on a 2-wire bus, spoilt by the next). Before the instrument was heard
+// nothing tells a late answer from a prompt one.
 std::optional<std::size_t> Line::lateAnswerOf(qint64 beganMs) const {
     const auto turnaround = turnaroundMs();
     if (!turnaround || sent_.size() < 2 || !arriving_ || arriving_->request.empty()) {
@@ -315,9 +313,15 @@ std::optional<std::size_t> Line::lateAnswerOf(qint64 beganMs) const {
         last.sentMs + times_.lineMs(static_cast<double>(last.bytes.size())) + *turnaround / 2) {
         return std::nullopt;
     }
+    // Only the same request asked again is told apart by time alone; an answer to another
+    // address or function shows whose it is by what it carries.
+    const auto sameRequest = [&](const SentRequest& request) {
+        return std::ranges::equal(request.bytes, last.bytes);
+    };
     std::optional<std::size_t> oldest;
     for (std::size_t i = sent_.size() - 1; i-- > 0;) {
-        if (sent_[i].heard || beganMs - sent_[i].sentMs > times_.responseTimeoutMs()) {
+        if (sent_[i].heard || !sameRequest(sent_[i]) ||
+            beganMs - sent_[i].sentMs > times_.responseTimeoutMs()) {
             break;
         }
         oldest = i;

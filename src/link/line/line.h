@@ -116,7 +116,7 @@ public:
     // Until the state's deadline, in ms; 0 when none is armed.
     int msLeft() const;
     // Some byte has arrived since the last request went out.
-    bool heardSinceRequest() const { return heard_; }
+    bool heardSinceRequest() const { return !sent_.empty() && sent_.back().heard; }
     // The instrument's turnaround as learned: the longest of the recent answers, in ms;
     // nullopt until one was heard since the port opened.
     std::optional<int> turnaroundMs() const;
@@ -176,7 +176,6 @@ private:
     // The requests of late, newest last: a late answer is timed from its own.
     std::deque<SentRequest> sent_;
     bool answered_ = true;
-    bool heard_ = false;
     bool freeToTell_ = false;
     bool turnaroundToTell_ = false;
     // The frame that ended last began too soon to answer the last request: whose it is.

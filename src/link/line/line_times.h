@@ -30,6 +30,9 @@ public:
     static constexpr int AdapterLatencyMs = 20;
     // What a fast instrument takes to turn round, allowed before an instrument was heard.
     static constexpr int FastTurnaroundMs = 20;
+    // A turnaround as the panel measures it (to the first byte an adapter hands over) that is
+    // longer than a fast instrument's seen through an adapter's latency is late.
+    static constexpr int LateTurnaroundMs = FastTurnaroundMs + AdapterLatencyMs;
     // Masters commonly wait 0.5 to 1 s; slow firmware takes up to about 500 ms.
     static constexpr int DefaultResponseTimeoutMs = 1000;
     static constexpr int ShortestResponseTimeoutMs = 10;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace tirno {
@@ -76,8 +77,23 @@ bool meansPortFailure(QSerialPort::SerialPortError error) {
            error == QSerialPort::WriteError;
 }
 
-QString portFailureText(const QSerialPort& port) {
-    return hungUp(port.handle()) ? QStringLiteral("The device hung up") : port.errorString();
+// Two programs reading one port race for every byte: the driver wakes both, one takes the
+// bytes and the other's read finds nothing (0 bytes, or EAGAIN), which QSerialPort reports
+// as a read or resource error with whatever errno held, often unrelated words. A device that
+// failed so without hanging up, and still answers as a terminal, is still there: its bytes
+// went to another reader.
+OpenFailure portFailure(const QSerialPort& port) {
+    if (hungUp(port.handle())) {
+        return {PortError::Other, QStringLiteral("The device hung up")};
+    }
+    termios settings{};
+    if ((port.error() == QSerialPort::ReadError || port.error() == QSerialPort::ResourceError) &&
+        ::tcgetattr(port.handle(), &settings) == 0) {
+        return {PortError::Busy,
+                QStringLiteral("another program is reading from the port: what arrived was "
+                               "gone when the panel read it")};
+    }
+    return {PortError::Other, port.errorString()};
 }
 
 } // namespace tirno

@@ -23,9 +23,10 @@ OpenFailure openFailure(const QSerialPort& port, const QString& device);
 // such a port reports them again on every pass of the event loop.
 bool meansPortFailure(QSerialPort::SerialPortError error);
 
-// What a port that failed while open reports: "The device hung up" for a device whose far
-// end went away, else QSerialPort's words.
-QString portFailureText(const QSerialPort& port);
+// Why a port failed while open: "The device hung up" for a device whose far end went away;
+// Busy when another program opened the device too and took what arrived; else QSerialPort's
+// words.
+OpenFailure portFailure(const QSerialPort& port);
 
 // QSerialPort on Unix looks a bare port name up under /dev.
 QString devicePath(const QString& device);

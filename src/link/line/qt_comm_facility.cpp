@@ -267,9 +267,9 @@ void QtCommFacility::handlePortError(QSerialPort::SerialPortError error) {
     if (state_ != PortState::Open || !meansPortFailure(error)) {
         return;
     }
-    const QString account = portFailureText(port_);
+    const OpenFailure failure = portFailure(port_);
     closeDevice();
-    fail(PortError::Other, account);
+    fail(failure.error, failure.text);
     // The failure may surface inside a call of the panel's (discarding the receive buffer in
     // the middle of its OnComm handler); the report waits for the event loop so that no
     // handler ever runs inside another.

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <optional>
 
 namespace tirno {
@@ -94,8 +93,13 @@ QString withPortAssignment(const QString& text, int number, const QString& devic
 }
 
 QString portAssignmentsPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/tirno/ports.conf");
+    // The base directory specification counts only absolute paths: a relative one would be
+    // read from whatever directory the panel was started in. Qt takes it as it is.
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString base = QDir::isAbsolutePath(configHome)
+                             ? configHome
+                             : QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/tirno/ports.conf");
 }
 
 std::optional<PortAssignments> readPortAssignments(const QString& path, QString& error) {

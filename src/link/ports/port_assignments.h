@@ -31,7 +31,8 @@ PortAssignments parsePortAssignments(const QString& text);
 // `device` removes the entry's lines.
 QString withPortAssignment(const QString& text, int number, const QString& device);
 
-// $XDG_CONFIG_HOME/tirno/ports.conf (~/.config/tirno/ports.conf when it is unset) on Linux.
+// $XDG_CONFIG_HOME/tirno/ports.conf, or ~/.config/tirno/ports.conf when XDG_CONFIG_HOME is
+// unset, empty or a relative path.
 QString portAssignmentsPath();
 
 // The entries assigned in the file at `path`; a missing file assigns none. Nothing, with

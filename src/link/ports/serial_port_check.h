@@ -16,4 +16,8 @@ QString absoluteDevicePath(const QString& device);
 // may not open or that another program holds exclusively: that one may still be a port.
 std::optional<QString> notASerialPort(const QString& device);
 
+// How the panel names such a path wherever it refuses one: "不是串口" (not a serial port),
+// then the sentence of notASerialPort.
+inline const QString NotASerialPortWords = QStringLiteral("不是串口");
+
 } // namespace tirno

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,6 +11,29 @@
 #include <utility>
 
 namespace tirno {
+namespace {
+
+// The last `count` bytes of the file at `name`; none when it is empty or cannot be read
+// (a file that may be written but not read is taken as it is).
+QByteArray lastBytesOf(const QByteArray& name, qsizetype count) {
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    QByteArray tail;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+        const qsizetype wanted = std::min<qsizetype>(count, status.st_size);
+        tail.resize(wanted);
+        const ssize_t got =
+            ::pread(fd, tail.data(), static_cast<size_t>(wanted), status.st_size - wanted);
+        tail.resize(std::max<ssize_t>(got, 0));
+    }
+    ::close(fd);
+    return tail;
+}
+
+} // namespace
 
 AppendedFile::AppendedFile(QString role, QByteArray lineEnd)
     : role_(std::move(role)), lineEnd_(std::move(lineEnd)) {}
@@ -35,7 +59,23 @@ bool AppendedFile::openForAppending(const QString& path, QString& error) {
         return false;
     }
     path_ = path;
+    // A file whose last line has no line end (a run that died mid-line, an editor that
+    // dropped it) would have the first new record glued onto that line.
+    missingLineEnd_ = lineEndMissingAfter(lastBytesOf(name, lineEnd_.size()));
     return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+QByteArray AppendedFile::lineEndMissingAfter(const QByteArray& tail) const {
+    if (tail.isEmpty() || tail.endsWith(lineEnd_)) {
+        return {};
+    }
+    // Cut between the CR and the LF of a CR LF: only the LF is missing.
+    for (qsizetype kept = lineEnd_.size() - 1; kept > 0; --kept) {
+        if (tail.endsWith(lineEnd_.left(kept))) {
+            return lineEnd_.mid(kept);
+        }
+    }
+    return lineEnd_;
 }
 
 qint64 AppendedFile::size() const {
@@ -56,18 +96,14 @@ qint64 AppendedFile::readData(char*, qint64) {
 }
 
 qint64 AppendedFile::writeData(const char* data, qint64 size) {
+    // The line end a line before still lacks goes out in the same write as the record.
+    const QByteArray record = missingLineEnd_ + QByteArray::fromRawData(data, size);
     QString reason;
     qint64 written = 0;
-    if (cutShort_) {
-        if (!writeAll(lineEnd_.constData(), lineEnd_.size(), written, reason)) {
-            ++lost_;
-            failure_ = reason;
-            return size;
-        }
-        cutShort_ = false;
-    }
-    if (!writeAll(data, size, written, reason)) {
-        cutShort_ = written > 0;
+    if (!writeAll(record.constData(), record.size(), written, reason)) {
+        missingLineEnd_ = written < missingLineEnd_.size()
+                              ? missingLineEnd_.mid(written)
+                              : lineEndMissingAfter(record.left(written).right(lineEnd_.size()));
         ++lost_;
         failure_ = reason;
         if (!failing_) {
@@ -78,6 +114,7 @@ qint64 AppendedFile::writeData(const char* data, qint64 size) {
         }
         return size;
     }
+    missingLineEnd_.clear();
     if (failing_) {
         failing_ = false;
         failure_.clear();

@@ -19,8 +19,8 @@ using FileNotice = std::function<void(const QString& text)>;
 // writing for good. A record that cannot be written (disk full, the medium removed) is lost;
 // the first such loss is told through the notice, every later record is tried again, and
 // the first that is written again is told too, with how many were lost in between. A record
-// cut short by the failure is ended by a line end before the next one, so that the next
-// record starts a line of its own.
+// cut short by the failure, or a file found with a last line that has no line end, is ended
+// by a line end before the next record, so that the next record starts a line of its own.
 class AppendedFile final : public QIODevice {
     Q_OBJECT
 public:
@@ -48,6 +48,9 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    // What of the line end a file ending in `tail` lacks: nothing after a whole line end or
+    // in an empty file, the LF after a lone CR of a CR LF, else the whole line end.
+    QByteArray lineEndMissingAfter(const QByteArray& tail) const;
     // Writes all of `data`; false with errno's text in `reason` when the file took only part.
     bool writeAll(const char* data, qint64 size, qint64& written, QString& reason);
     void tell(const QString& text) const;
@@ -58,7 +61,7 @@ private:
     int fd_ = -1;
     bool failing_ = false;
     QString failure_;
-    bool cutShort_ = false;
+    QByteArray missingLineEnd_;
     qint64 lost_ = 0;
     FileNotice notice_;
 };

@@ -1,5 +1,6 @@
 #include "frame_trace.h"
 
+#include "iso_time.h"
 #include "protocol/hex_text.h"
 
 namespace tirno {
@@ -16,7 +17,7 @@ void FrameTrace::observe(const TrafficEvent& event) {
 }
 
 void FrameTrace::note(const QDateTime& time, const QString& text) {
-    out_ << time.toLocalTime().toString(Qt::ISODateWithMs) << ' ' << text << Qt::endl;
+    out_ << isoLocalTime(time) << ' ' << text << Qt::endl;
 }
 
 QString FrameTrace::lineFor(const TrafficEvent& event) {

@@ -6,9 +6,10 @@
 
 namespace tirno {
 
-// The frame trace of `tirno --trace`: one line per traffic event, a timestamp first,
-// written to a stream (standard error or a file) and flushed at once, so a crash loses no
-// line already written.
+// The frame trace of `tirno --trace`: one line per traffic event, a timestamp first (local
+// time with its offset from UTC, as the readings log and the record write it, so that the
+// three can be laid side by side), written to a stream (standard error or a file) and
+// flushed at once, so a crash loses no line already written.
 class FrameTrace final : public TrafficObserver {
 public:
     explicit FrameTrace(QTextStream& out) : out_(out) {}

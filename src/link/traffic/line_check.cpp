@@ -198,7 +198,7 @@ LineVerdict LineCheck::judgeWindow() const {
         if (poll->replyAddress != polled) {
             return {LineState::AnotherAddress, 0, polled, poll->replyAddress, 0};
         }
-        if (turnaroundMs_ > LineTimes::FastTurnaroundMs) {
+        if (turnaroundMs_ > LineTimes::LateTurnaroundMs) {
             return {LineState::Late, 0, 0, 0, turnaroundMs_};
         }
         return {LineState::Answering, 0, 0, 0, 0};

@@ -19,7 +19,7 @@ namespace tirno {
 //     the newest valid reply carries another address byte than the one polled; so a lost
 //     reply or two do not make a bad line, and one valid reply makes a good one again. An
 //     instrument answering at its address whose turnaround (as the panel notes it) is
-//     longer than a fast instrument's answers late;
+//     longer than a fast instrument's seen through an adapter answers late;
 //   - otherwise, once RecentPolls polls have ended since the port opened, what the failed
 //     polls saw, the strongest sign first: an exception reply (refused), other bytes
 //     (garbled), the panel's own requests only (echo only), nothing (silent). A reply

@@ -50,11 +50,11 @@ QString lineVerdictText(const LineVerdict& verdict) {
     case LineState::Late:
         return QStringLiteral(
                    "answers late: valid replies, but each begins about %1 ms after its request "
-                   "(a fast instrument answers within %2 ms); polls are paced to it: the panel "
-                   "waits that long for an answer before the next request, so with a short "
-                   "Delay readings come less often than Delay asks")
+                   "(a fast instrument's answer comes within %2 ms); polls are paced to it: the "
+                   "panel waits that long for an answer before the next request, so with a "
+                   "short Delay readings come less often than Delay asks")
             .arg(verdict.turnaroundMs)
-            .arg(LineTimes::FastTurnaroundMs);
+            .arg(LineTimes::LateTurnaroundMs);
     case LineState::AnotherAddress:
         return QStringLiteral(
                    "another address: valid replies carry address %1 while %2 is polled; the "

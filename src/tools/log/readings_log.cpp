@@ -1,7 +1,7 @@
 #include "readings_log.h"
 
 #include "csv_field.h"
-#include "iso_time.h"
+#include "link/traffic/iso_time.h"
 #include "protocol/text_forms.h"
 
 namespace tirno {
@@ -21,12 +21,17 @@ ReadingsLog::ReadingsLog() : file_(QStringLiteral("the readings log"), QByteArra
 // A file that takes nothing at all (/dev/full, a read-only file under /proc) is refused here,
 // while the technician is still at the command line. One that is not empty gets no header,
 // and so is not tried until the first reading.
+//
+// A new file begins with UTF-8's byte order mark: Excel reads a CSV file without one in the
+// computer's ANSI code page, and LibreOffice's import dialog proposes the system's character
+// set, so the Chinese captions would open as garbage; both take the mark as saying UTF-8.
+// It goes only at the start of the file, never before a record appended later.
 bool ReadingsLog::open(const QString& path, QString& error) {
     if (!file_.openForAppending(path, error)) {
         return false;
     }
     if (file_.size() == 0) {
-        write(headerFields());
+        file_.write(QByteArrayLiteral("\xEF\xBB\xBF") + csvRecord(headerFields()).toUtf8());
         if (file_.failing()) {
             error = QStringLiteral("cannot write %1: %2").arg(path, file_.failure());
             file_.close();

@@ -20,9 +20,9 @@ class ReadingsLog final : public TrafficObserver {
 public:
     ReadingsLog();
 
-    // Opens `path` for appending and writes the header into an empty file; false with a
-    // sentence in `error` when the path is empty, a directory, cannot be opened for
-    // appending, or the header cannot be written.
+    // Opens `path` for appending and writes UTF-8's byte order mark and the header into an
+    // empty file; false with a sentence in `error` when the path is empty, a directory,
+    // cannot be opened for appending, or the header cannot be written.
     bool open(const QString& path, QString& error);
     void setNotice(FileNotice notice) { file_.setNotice(std::move(notice)); }
     void observe(const TrafficEvent& event) override;

@@ -35,6 +35,7 @@ void CalibrationRecord::observe(const TrafficEvent& event) {
     case TrafficKind::Closed:
     case TrafficKind::PortLost:
         portEvents_.push_back({event.kind, event.time, event.text});
+        emit grew();
         break;
     case TrafficKind::Received:
         if (event.verdict.reading) {
@@ -49,7 +50,8 @@ void CalibrationRecord::observe(const TrafficEvent& event) {
 void CalibrationRecord::accept(const QDateTime& time, std::uint8_t address,
                                const ReadingView& view) {
     const RecordedReading reading{time, address, view, gatheredRange_};
-    if (!asFound_) {
+    const bool first = !asFound_;
+    if (first) {
         asFound_ = reading;
     }
     asLeft_ = reading;
@@ -63,11 +65,18 @@ void CalibrationRecord::accept(const QDateTime& time, std::uint8_t address,
         recent_.pop_front();
     }
 
+    bool decided = false;
     for (RecordedCommand& command : commands_) {
-        if (command.check && command.check->observe(view, time) &&
-            command.check->verdict() == WriteCheck::Verdict::Differs) {
-            emit differenceFound(differenceMessage(command));
+        if (command.check && command.check->observe(view, time)) {
+            decided = true;
+            if (command.check->verdict() == WriteCheck::Verdict::Differs &&
+                !command.check->untoldDifferenceText().isEmpty()) {
+                emit differenceFound(differenceMessage(command));
+            }
         }
+    }
+    if (first || decided) {
+        emit grew();
     }
 }
 
@@ -89,6 +98,7 @@ void CalibrationRecord::commandEnded(const CommandRecord& command) {
         recorded.correctionRange = gatheredRange_;
     }
     commands_.push_back(std::move(recorded));
+    emit grew();
 }
 
 GatherReadings CalibrationRecord::gatherReadings(int range, const QDateTime& clickedAt) const {
@@ -111,7 +121,7 @@ QString CalibrationRecord::differenceMessage(const RecordedCommand& command) con
                           "The calibration record keeps it.)")
         .arg(commandButtonName(command.command.button),
              command.command.clickedAt.toLocalTime().toString(QStringLiteral("hh:mm:ss")),
-             command.check->differenceText());
+             command.check->untoldDifferenceText());
 }
 
 QString CalibrationRecord::device() const {

@@ -73,8 +73,13 @@ public:
 
 signals:
     // A check found that the instrument does not report what was written, once per check:
-    // a message for the technician.
+    // a message for the technician. Values whose writes it refused are left out, and a check
+    // that differs only in them is not told again: the session told the refusal.
     void differenceFound(const QString& message);
+    // Something was added that the record keeps for good: a port event, the reading as
+    // found, a write command, a check's decision. Not for every reply, which changes only
+    // the reading as left and the trend.
+    void grew();
 
 private:
     struct RecentReading {

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QShortcut>
+#include <QTimer>
+#include <utility>
 
 namespace tirno {
 
@@ -38,7 +40,9 @@ void CalibrationReports::askAndWrite() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
         QString error;
-        if (write(path, error)) {
+        // The dialog has asked whether to replace a file at the path, but not the JSON
+        // beside it.
+        if (write(path, ForeignFiles::PdfReplaced, error)) {
             showNotice(window_, QStringLiteral("记录报告已保存\n(The calibration report was "
                                                "written to %1 and %2.)")
                                     .arg(path, reportJsonPath(path)));
@@ -52,9 +56,39 @@ void CalibrationReports::askAndWrite() {
     dialog->open();
 }
 
-bool CalibrationReports::write(const QString& pdfPath, QString& error) const {
+bool CalibrationReports::write(const QString& pdfPath, ForeignFiles foreign, QString& error) const {
     return writeRecordReport(recordJson(record_, QDateTime::currentDateTimeUtc(), panelVersion_),
-                             pdfPath, error);
+                             pdfPath, foreign, error);
+}
+
+void CalibrationReports::keepRecordAt(const QString& pdfPath, ForeignFiles foreign,
+                                      FileNotice notice) {
+    keptAt_ = pdfPath;
+    keptForeign_ = foreign;
+    keptNotice_ = std::move(notice);
+    connect(&record_, &CalibrationRecord::grew, this, [this] {
+        // Once the traffic of this turn of the event loop has been recorded, in one write.
+        if (!std::exchange(keepPending_, true)) {
+            QTimer::singleShot(0, this, &CalibrationReports::keepRecord);
+        }
+    });
+}
+
+void CalibrationReports::keepRecord() {
+    keepPending_ = false;
+    QString error;
+    const bool written =
+        writeRecordJson(recordJson(record_, QDateTime::currentDateTimeUtc(), panelVersion_),
+                        keptAt_, keptForeign_, error);
+    if (written == !keepFailing_) {
+        return;
+    }
+    keepFailing_ = !written;
+    const QString json = reportJsonPath(keptAt_);
+    keptNotice_(written ? QStringLiteral("the calibration record %1 is written again").arg(json)
+                        : QStringLiteral("the calibration record %1 cannot be kept up to date: "
+                                         "%2; the panel tries again when the record grows")
+                              .arg(json, error));
 }
 
 } // namespace tirno

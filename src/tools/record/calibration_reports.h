@@ -1,6 +1,8 @@
 #pragma once
 
 #include "calibration_record.h"
+#include "link/traffic/appended_file.h"
+#include "record_report.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,12 +30,24 @@ public:
     // saying in a notice where it went or why it could not.
     void askAndWrite();
     // The report of the record as it stands now, at `pdfPath` with its JSON beside it.
-    bool write(const QString& pdfPath, QString& error) const;
+    bool write(const QString& pdfPath, ForeignFiles foreign, QString& error) const;
+    // From now on the record's JSON beside `pdfPath` is replaced whole whenever the record
+    // grows, so that a panel that is killed, or a power cut, leaves the record as of its last
+    // command. A write that fails is told through `notice`, and so is the first that
+    // succeeds again.
+    void keepRecordAt(const QString& pdfPath, ForeignFiles foreign, FileNotice notice);
 
 private:
+    void keepRecord();
+
     CalibrationRecord record_;
     QString panelVersion_;
     QPointer<QWidget> window_;
+    QString keptAt_;
+    ForeignFiles keptForeign_ = ForeignFiles::Kept;
+    FileNotice keptNotice_;
+    bool keepPending_ = false;
+    bool keepFailing_ = false;
 };
 
 } // namespace tirno

@@ -1,7 +1,7 @@
 #include "record_json.h"
 
+#include "link/traffic/iso_time.h"
 #include "protocol/frame_verdict.h"
-#include "tools/log/iso_time.h"
 
 #include <QJsonArray>
 

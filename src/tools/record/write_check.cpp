@@ -1,7 +1,5 @@
 #include "write_check.h"
 
-#include "protocol/frame_verdict.h"
-
 #include <QStringList>
 #include <algorithm>
 
@@ -70,20 +68,14 @@ void WriteCheck::interrupt(CommandButton by, const QDateTime& time) {
     }
 }
 
-QString WriteCheck::differenceText() const {
+QString WriteCheck::untoldDifferenceText() const {
     QStringList differences;
     for (const Value& value : values_) {
-        if (value.reported && !value.matches()) {
-            QString difference = QStringLiteral("%1 %2 where %3 was written")
-                                     .arg(value.field->name())
-                                     .arg(*value.reported)
-                                     .arg(value.written);
-            if (value.answer == WriteAnswer::Refused) {
-                difference +=
-                    QStringLiteral(" (refused: %1)")
-                        .arg(QString::fromStdString(exceptionCodeText(value.exceptionCode)));
-            }
-            differences << difference;
+        if (value.reported && !value.matches() && value.answer != WriteAnswer::Refused) {
+            differences << QStringLiteral("%1 %2 where %3 was written")
+                               .arg(value.field->name())
+                               .arg(*value.reported)
+                               .arg(value.written);
         }
     }
     return differences.join(QStringLiteral(", "));

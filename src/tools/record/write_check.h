@@ -56,9 +56,12 @@ public:
     // The button of the command that interrupted it.
     std::optional<CommandButton> interruptedBy() const { return interruptedBy_; }
 
-    // The values that differ: "DS_H 3000 where 1000 was written, BAUD 3 where 9 was written
-    // (refused: illegal data value)".
-    QString differenceText() const;
+    // The values that differ although the instrument did not refuse their writes: "DS_H 3000
+    // where 1000 was written, DS_L 0 where 5 was written"; empty when there are none. A
+    // refused write was told to the technician when its command ended, with the exception
+    // and the fate of the command's other writes; the replies that go on showing the old
+    // value only repeat it.
+    QString untoldDifferenceText() const;
 
 private:
     CommandButton button_ = CommandButton::SettingsSave;

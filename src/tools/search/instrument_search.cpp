@@ -1,6 +1,7 @@
 #include "instrument_search.h"
 
 #include "link/line/line.h"
+#include "link/ports/serial_port_check.h"
 #include "protocol/input_verdict.h"
 #include "protocol/register_map.h"
 #include "protocol/requests.h"
@@ -15,11 +16,22 @@ namespace {
 constexpr int BufferBytes = 1024;
 constexpr std::size_t RequestBytes = 8;
 constexpr std::uint8_t AnyAddress = 255;
-// Spoilt bytes may be the late answer of any of the last few addresses; the sweep asks at
-// most this many again.
-constexpr std::size_t MostAskedAgain = 8;
+// Spoilt bytes may be the late answer of any of the last addresses: at 9600, 16 of them
+// reach back about 780 ms, beyond slow firmware's 500 ms, with the reply's own line time
+// for an adapter that hands it over whole. The sweep asks at most this many again.
+constexpr std::size_t MostAskedAgain = 16;
 // Beyond the time those bytes took: a quarter more, and what an adapter's timing varies.
 constexpr int AskAgainMarginMs = 10;
+
+// Why the port would not open, in the panel's words: a path that can be no serial port (a
+// file, a directory, /dev/null) is named so, not by the system's "Inappropriate ioctl for
+// device".
+QString openRefusal(const CommFacility& comm) {
+    if (const auto refusal = notASerialPort(comm.device())) {
+        return QStringLiteral("%1 (%2)").arg(NotASerialPortWords, *refusal);
+    }
+    return comm.lastErrorText();
+}
 
 bool isInstrumentAddress(int address) {
     return address >= 1 && address <= 247;
@@ -57,12 +69,14 @@ InstrumentSearch::~InstrumentSearch() {
 }
 
 // Every frame is wanted, however short: a reply, an exception, noise.
-void InstrumentSearch::start(const QString& device, std::vector<LineSettings> plan, EchoMode echo) {
+void InstrumentSearch::start(const QString& device, std::vector<LineSettings> plan, EchoMode echo,
+                             std::vector<std::uint8_t> addresses) {
     if (running()) {
         return;
     }
     device_ = device;
     plan_ = std::move(plan);
+    addresses_ = std::move(addresses);
     settingIndex_ = 0;
     pollsDone_ = 0;
     summary_ = {};
@@ -96,13 +110,13 @@ qint64 InstrumentSearch::msLeft() const {
     const LineTimes& times = line_.times();
     const int perAddressMs = times.firstByteDueMs(
         RequestBytes, line_.turnaroundMs().value_or(LineTimes::FastTurnaroundMs));
-    qint64 ms = static_cast<qint64>(SearchAddressCount - addressIndex_) * perAddressMs;
+    qint64 ms = static_cast<qint64>(addresses_.size() - addressIndex_) * perAddressMs;
     for (const AskAgain& again : askAgain_) {
         ms += times.firstByteDueMs(RequestBytes, again.turnaroundMs);
     }
     if (!report_.answered()) {
         for (std::size_t i = settingIndex_ + 1; i < plan_.size(); ++i) {
-            ms += silentSettingMs(plan_[i]);
+            ms += silentSettingMs(plan_[i], addresses_.size());
         }
     }
     return ms;
@@ -126,11 +140,11 @@ void InstrumentSearch::startSetting() {
             return;
         }
         if (comm_.lastError() != PortError::SettingsRefused) {
-            finish(QStringLiteral("cannot open %1: %2").arg(device_, comm_.lastErrorText()));
+            finish(QStringLiteral("cannot open %1: %2").arg(device_, openRefusal(comm_)));
             return;
         }
         report_.refusedBecause = comm_.lastErrorText();
-        pollsDone_ += static_cast<int>(SearchAddressCount);
+        pollsDone_ += static_cast<int>(addresses_.size());
         summary_.settings.push_back(report_);
         emit settingEnded(report_);
         emit progressed();
@@ -171,11 +185,11 @@ void InstrumentSearch::askNext() {
         ask(again.address, true);
         return;
     }
-    if (addressIndex_ == SearchAddressCount) {
+    if (addressIndex_ == addresses_.size()) {
         endSetting();
         return;
     }
-    ask(searchAddress(addressIndex_), false);
+    ask(addresses_[addressIndex_], false);
 }
 
 // What waited from before this request answers no question of this one.

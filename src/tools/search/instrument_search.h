@@ -51,11 +51,11 @@ struct SearchSummary {
     qint64 elapsedMs = 0;
 };
 
-// Searches one port for instruments: at each line setting of a plan it polls address 255,
-// then 1 to 247, with the panel's own poll request (function 3, a read) and nothing else,
-// and takes a valid reply as an instrument found, at the address the reply carries. The
-// instruments on one bus share its line setting, so the search ends with the setting at
-// which something answered.
+// Searches one port for instruments: at each line setting of a plan it polls its addresses
+// (255, then 1 to 247, unless given fewer) with the panel's own poll request (function 3, a read)
+// and nothing else, and takes a valid reply as an instrument found, at the address the reply
+// carries. The instruments on one bus share its line setting, so the search ends with the setting
+// at which something answered.
 //
 // It drives the facility it is given (the real port) and owns it while it runs: each
 // setting is a close and an open. A setting the port refuses is reported and skipped; a
@@ -80,15 +80,17 @@ public:
     // Told of every frame that comes back, with the verdict on it (the trace of --scan).
     void setTrafficObserver(TrafficObserver* observer) { traffic_ = observer; }
 
-    // Starts on `device` over `plan`; does nothing while a search runs.
-    void start(const QString& device, std::vector<LineSettings> plan, EchoMode echo);
+    // Starts on `device` over `plan`, polling `addresses` at each setting in that order; does
+    // nothing while a search runs.
+    void start(const QString& device, std::vector<LineSettings> plan, EchoMode echo,
+               std::vector<std::uint8_t> addresses = searchAddresses());
     // Ends the search at once and closes the port; finished() follows, cancelled.
     void cancel();
     bool running() const { return running_; }
 
     // Polls done so far (a refused setting counts all its addresses) and in all.
     int pollsDone() const { return pollsDone_; }
-    int pollsInAll() const { return static_cast<int>(plan_.size() * SearchAddressCount); }
+    int pollsInAll() const { return static_cast<int>(plan_.size() * addresses_.size()); }
     // The time the rest takes if nothing more comes back.
     qint64 msLeft() const;
 
@@ -132,6 +134,7 @@ private:
     int responseTimeoutMs_;
     QString device_;
     std::vector<LineSettings> plan_;
+    std::vector<std::uint8_t> addresses_;
     std::size_t settingIndex_ = 0;
     std::size_t addressIndex_ = 0;
     int pollsDone_ = 0;

@@ -53,13 +53,15 @@ QString foundLine(const QString& port, const FoundInstrument& instrument) {
 }
 
 QString searchStartText(const QString& port, const QString& device,
-                        const std::vector<LineSettings>& plan) {
+                        const std::vector<LineSettings>& plan,
+                        const std::vector<std::uint8_t>& addresses) {
     const QString where = port == device ? port : QStringLiteral("%1 (%2)").arg(port, device);
-    return QStringLiteral("%1: %2 line settings, at each address 255 then 1 to 247; at most %3 "
-                          "if nothing answers")
+    return QStringLiteral("%1: %2 line %3, at each address %4; at most %5 if nothing answers")
         .arg(where)
         .arg(plan.size())
-        .arg(durationText(static_cast<qint64>(silentPlanMs(plan))));
+        .arg(plan.size() == 1 ? QStringLiteral("setting") : QStringLiteral("settings"))
+        .arg(addressesText(addresses))
+        .arg(durationText(static_cast<qint64>(silentPlanMs(plan, addresses.size()))));
 }
 
 QStringList settingReportLines(const SettingReport& report) {

@@ -19,7 +19,8 @@ QString foundLine(const QString& port, const FoundInstrument& instrument);
 // What the search is about to do: "COM1 (/dev/pts/4): 22 line settings, at each address
 // 255 then 1 to 247; at most 4 min 12 s if nothing answers".
 QString searchStartText(const QString& port, const QString& device,
-                        const std::vector<LineSettings>& plan);
+                        const std::vector<LineSettings>& plan,
+                        const std::vector<std::uint8_t>& addresses = searchAddresses());
 
 // One setting, e.g. "9600,E,8,1: refused by the port (Invalid argument): skipped",
 // "9600,N,8,1: nothing answered (11.2 s)"; a setting with garbled bytes or exceptions gets

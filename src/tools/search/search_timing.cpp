@@ -16,14 +16,14 @@ int firstByteDueMs(const LineSettings& settings) {
         .firstByteDueMs(RequestBytes, LineTimes::FastTurnaroundMs);
 }
 
-qint64 silentSettingMs(const LineSettings& settings) {
-    return static_cast<qint64>(SearchAddressCount) * firstByteDueMs(settings);
+qint64 silentSettingMs(const LineSettings& settings, std::size_t addresses) {
+    return static_cast<qint64>(addresses) * firstByteDueMs(settings);
 }
 
-qint64 silentPlanMs(const std::vector<LineSettings>& plan) {
+qint64 silentPlanMs(const std::vector<LineSettings>& plan, std::size_t addresses) {
     qint64 total = 0;
     for (const LineSettings& settings : plan) {
-        total += silentSettingMs(settings);
+        total += silentSettingMs(settings, addresses);
     }
     return total;
 }

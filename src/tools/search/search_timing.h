@@ -7,6 +7,7 @@
 // it has ended.
 
 #include "link/line/line_settings.h"
+#include "search_plan.h"
 
 #include <vector>
 
@@ -16,8 +17,10 @@ namespace tirno {
 // arrived, or none is coming.
 int firstByteDueMs(const LineSettings& settings);
 
-// One setting where nothing comes back at any address, and the whole plan so.
-qint64 silentSettingMs(const LineSettings& settings);
-qint64 silentPlanMs(const std::vector<LineSettings>& plan);
+// One setting where nothing comes back at any of `addresses` addresses, and the whole plan
+// so.
+qint64 silentSettingMs(const LineSettings& settings, std::size_t addresses = SearchAddressCount);
+qint64 silentPlanMs(const std::vector<LineSettings>& plan,
+                    std::size_t addresses = SearchAddressCount);
 
 } // namespace tirno
