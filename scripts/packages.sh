@@ -1,6 +1,7 @@
 # The Debian 12 packages the build, the program and the tests need; sourced by the scripts.
-# Qt Charts' CMake package needs Qt OpenGL's, which Debian ships in libqt6opengl6-dev.
-build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev)
+# Qt Charts' CMake package needs Qt OpenGL's, which Debian ships in libqt6opengl6-dev; Qt's
+# translation tools (lupdate, lrelease and their CMake package) build the English texts in.
+build_packages=(build-essential cmake pkg-config qt6-base-dev qt6-serialport-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools)
 runtime_packages=(libqt6charts6 fonts-wqy-microhei fonts-liberation)
 # What scripts/package.sh and the package test need: man pages from --help, the Depends line
 # from the shared libraries, and the Debian policy check.

@@ -200,6 +200,14 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
         QStringLiteral("Whether the line echoes what the panel sends, as many 2-wire RS-485 "
                        "adapters do: auto (found from the polls, the default), on or off."),
         QStringLiteral("auto|on|off"), QStringLiteral("auto"));
+    const QCommandLineOption language(
+        QStringLiteral("language"),
+        QStringLiteral("The language of the panel's captions, tooltips and messages, of the tool "
+                       "windows and of the report: zh (the default) shows the instrument maker's "
+                       "texts as they are, partly in Chinese; en shows them all in English. The "
+                       "desktop's locale is not read. The trace, the readings log, the record's "
+                       "JSON and the FOUND lines are the same in both."),
+        QStringLiteral("zh|en"), QStringLiteral("zh"));
     const QCommandLineOption timeout(
         QStringLiteral("timeout"),
         QStringLiteral("The response time-out: how long the instrument may take from the end of "
@@ -293,10 +301,10 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     for (const BoxPreset& preset : presets) {
         all << preset.option;
     }
-    all << QList<QCommandLineOption>{com,        listPorts,     assign,  unassign, demo,
-                                     trace,      traceFile,     monitor, trend,    logReadings,
-                                     report,     reportReplace, echo,    timeout,  scan,
-                                     scanSpeeds, scanAddresses};
+    all << QList<QCommandLineOption>{com,    listPorts,     assign,       unassign, demo,
+                                     trace,  traceFile,     monitor,      trend,    logReadings,
+                                     report, reportReplace, echo,         timeout,  language,
+                                     scan,   scanSpeeds,    scanAddresses};
     parser.addOptions(all);
 
     if (const auto problem = usageProblem(arguments, all)) {
@@ -335,6 +343,11 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     if (!echoMode) {
         return usageError(
             QStringLiteral("--echo expects auto, on or off, not '%1'").arg(parser.value(echo)));
+    }
+    const auto chosenLanguage = languageNamed(parser.value(language));
+    if (!chosenLanguage) {
+        return usageError(
+            QStringLiteral("--language expects zh or en, not '%1'").arg(parser.value(language)));
     }
     std::optional<int> responseTimeoutMs = LineTimes::DefaultResponseTimeoutMs;
     if (parser.isSet(timeout)) {
@@ -422,6 +435,7 @@ std::variant<CommandLine, int> parseCommandLine(const QStringList& arguments) {
     options.reportReplace = parser.isSet(reportReplace);
     options.echo = *echoMode;
     options.responseTimeoutMs = *responseTimeoutMs;
+    options.language = *chosenLanguage;
     options.scanPort = scanPort;
     return options;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language/language.h"
 #include "link/line/comm_facility.h"
 #include "link/line/line_times.h"
 #include "panel/box_presets.h"
@@ -35,6 +36,8 @@ struct CommandLine {
     // own reports.
     bool reportReplace = false;
     EchoMode echo = EchoMode::Auto;
+    // The language of the window, its messages, the tool windows and the report.
+    Language language = Language::Chinese;
     // --timeout MS: the longest the instrument may take to begin its answer.
     int responseTimeoutMs = LineTimes::DefaultResponseTimeoutMs;
     // --scan PORT: search this port for instruments and exit, when set.
@@ -53,7 +56,7 @@ struct CommandLine {
 
 // Parses tirno's arguments (program name first). For a usage error (an unknown option, an
 // option without its value or with one it takes none, an argument that is no option, a
-// malformed --com, --assign, --unassign, --echo, --timeout, --scan, --scan-speeds,
+// malformed --com, --assign, --unassign, --echo, --timeout, --language, --scan, --scan-speeds,
 // --scan-addresses or box preset, a preset that --scan has no use for, --report-replace
 // without --report) it prints one line naming the option as typed and "Try 'tirno --help'."
 // on standard error and gives exit code 2, also when --help or --version is among the

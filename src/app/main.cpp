@@ -113,6 +113,12 @@ int main(int argc, char* argv[]) {
     const tirno::QuitOnSignals quitOnSignals;
     QApplication::setApplicationName(QStringLiteral("tirno"));
     QApplication::setApplicationVersion(QStringLiteral(TIRNO_VERSION));
+    // Before any window exists, so that every caption is made in the language chosen.
+    tirno::PanelLanguage language;
+    if (!language.use(options.language)) {
+        std::fprintf(stderr, "tirno: --language: this build holds no English translation\n");
+        return 1;
+    }
 
     tirno::DemoInstrument demo;
     if (options.demo) {

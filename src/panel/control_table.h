@@ -31,7 +31,9 @@ using ControlBinding =
 struct ControlSpec {
     const char* name;
     ControlBinding binding;
-    const char* text; // UTF-8 caption or initial text; drop-down boxes take theirs from the list
+    // UTF-8 caption or initial text, as the instrument maker wrote it (a caption translated in
+    // CaptionContext); drop-down boxes take theirs from the list.
+    const char* text;
     QRect place;
     const ControlLook& look;
 };
@@ -43,6 +45,9 @@ struct GroupFrameSpec {
     QColor colour;
     QColor rightSideColour;
 };
+
+// The translation context of the controls' captions.
+inline constexpr auto CaptionContext = "tirno::PanelControls";
 
 std::span<const ControlSpec> controlTable();
 std::span<const GroupFrameSpec> groupFrameTable();

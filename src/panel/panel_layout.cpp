@@ -9,6 +9,7 @@
 #include "panel_style.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QLabel>
 #include <algorithm>
 
@@ -27,9 +28,34 @@ QComboBox* editableDropDown(QWidget& window) {
     return box;
 }
 
+// What each flag box of mode bits 0..7 stands for, in full: the boxes have room for a few
+// words only, and an English caption is a shortening.
+constexpr std::array<const char*, ModeFlagCount> FlagMeanings{
+    QT_TRANSLATE_NOOP("tirno::FlagMeanings", "AD超越标志"),
+    QT_TRANSLATE_NOOP("tirno::FlagMeanings", "AD错误标志"),
+    QT_TRANSLATE_NOOP("tirno::FlagMeanings", "校准结束标志"),
+    QT_TRANSLATE_NOOP("tirno::FlagMeanings", "快速滤波限幅"),
+    QT_TRANSLATE_NOOP("tirno::FlagMeanings", "SIN3限幅标志"),
+    QT_TRANSLATE_NOOP("tirno::FlagMeanings", "AD转换结束"),
+    QT_TRANSLATE_NOOP("tirno::FlagMeanings", "AD校准标志"),
+    QT_TRANSLATE_NOOP("tirno::FlagMeanings", "AD转换标志"),
+};
+
+// The tooltip names the bit of mode a flag box shows, and its value in the number.
+void describeFlagBoxes(const PanelControls& controls) {
+    for (std::size_t bit = 0; bit < ModeFlagCount; ++bit) {
+        controls.flagBoxes[bit]->setToolTip(
+            QCoreApplication::translate("tirno::FlagMeanings", "%1: bit %2 of mode (%3)")
+                .arg(QCoreApplication::translate("tirno::FlagMeanings", FlagMeanings[bit]))
+                .arg(bit)
+                .arg(1U << bit));
+    }
+}
+
 // Creates the control's widget and keeps it in the member of `controls` its row names.
 QWidget* createControl(const ControlSpec& spec, QWidget& window, PanelControls& controls) {
-    const QString text = QString::fromUtf8(spec.text);
+    // A text with no translation, such as a field's "0", stays as it is.
+    const QString text = QCoreApplication::translate(CaptionContext, spec.text);
     return std::visit(Overloaded{
                           [&](std::monostate) -> QWidget* {
                               auto* label = new QLabel(text, &window);
@@ -140,6 +166,7 @@ PanelControls buildPanelControls(QWidget& window) {
     drawCheckBoxesCheaply(window);
     drawAtMostOncePerFrame(window);
     untickFlagBoxesWithoutSearching(window, controls);
+    describeFlagBoxes(controls);
 
     return controls;
 }

@@ -1,5 +1,6 @@
 #include "window_title.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace tirno {
@@ -32,15 +33,16 @@ void WindowTitle::linkState(bool portOpen, bool polling) {
 QString WindowTitle::titleFor(const QString& lostDevice, bool notPolling,
                               const LineVerdict& verdict) {
     if (!lostDevice.isEmpty()) {
-        return QStringLiteral("TIRNO - %1 lost").arg(lostDevice);
+        return QCoreApplication::translate("tirno::WindowTitle", "TIRNO - %1 lost").arg(lostDevice);
     }
     if (notPolling) {
-        return QStringLiteral("TIRNO - not polling");
+        return QCoreApplication::translate("tirno::WindowTitle", "TIRNO - not polling");
     }
     if (verdict.state == LineState::Unknown || verdict.state == LineState::Answering) {
         return QStringLiteral("TIRNO");
     }
-    return QStringLiteral("TIRNO - line %1").arg(lineVerdictName(verdict));
+    return QCoreApplication::translate("tirno::WindowTitle", "TIRNO - line %1")
+        .arg(lineVerdictName(verdict));
 }
 
 // Only a changed title is written: the title bar is redrawn by the window manager.

@@ -50,7 +50,7 @@ void PanelSession::startUp(const LinkConfiguration& defaults) {
 // That first poll is not counted and leaves the lamp alone; only the timer's polls are.
 void PanelSession::begin(const LinkConfiguration& link, const QString& addressText) {
     if (comm_.portOpen()) {
-        messages_.showMessage(PortAlreadyOpenMessage);
+        messages_.showMessage(portAlreadyOpenMessage());
         return;
     }
     configure(link);
@@ -179,7 +179,7 @@ void PanelSession::saveSettings(const SettingsTexts& texts, const QString& addre
 void PanelSession::gather(const RangeTicks& ranges, const QString& addressText) {
     const auto code = gatherCode(ranges);
     if (!code) {
-        messages_.showMessage(GatherWithoutRangeMessage);
+        messages_.showMessage(gatherWithoutRangeMessage());
         return;
     }
     command(CommandButton::Gather, commandWrites(*code), RefreshFlag::Correction, addressText);

@@ -6,19 +6,13 @@
 
 namespace tirno {
 
-// The texts the panel shows about its port. The first two are the instrument software's
-// own fixed messages; the others say in Chinese and English what failed and on which device.
-inline const QString PortAlreadyOpenMessage = QStringLiteral("串口已经打开");
-inline const QString PortNotOpenMessage = QStringLiteral("串口没有打开");
-inline const QString GatherWithoutRangeMessage =
-    QStringLiteral("请先勾选 R_1 到 R_5 中的一个量程\n"
-                   "(Tick one of the ranges R_1 to R_5 first; nothing was sent.)");
-
-inline const QString AddressWithoutNumberMessage = QStringLiteral(
-    "地址中没有数字, 没有发送任何命令\n"
-    "(The Address field holds no number. Read as 0, the broadcast address, the command would "
-    "reach every instrument on the bus. Type the instrument's address (0 to broadcast); "
-    "nothing was sent.)");
+// The texts the panel shows about its port, in the panel's language. The first two are the
+// instrument software's own fixed messages; the others say in Chinese and English what failed
+// and on which device (in English alone when the panel speaks English).
+QString portAlreadyOpenMessage();
+QString portNotOpenMessage();
+QString gatherWithoutRangeMessage();
+QString addressWithoutNumberMessage();
 
 // Why `facility` could not open its device, from its lastError().
 QString openFailureMessage(const CommFacility& facility);

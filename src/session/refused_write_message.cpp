@@ -2,14 +2,19 @@
 
 #include "protocol/frame_verdict.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 
 namespace tirno {
 namespace {
 
+struct RefusedWriteMessage {
+    Q_DECLARE_TR_FUNCTIONS(tirno::RefusedWriteMessage)
+};
+
 QString refusalOf(const WriteOutcome& write) {
-    return QStringLiteral("%1 (register %2 <- %3): exception %4, %5")
+    return RefusedWriteMessage::tr("%1 (register %2 <- %3): exception %4, %5")
         .arg(write.field)
         .arg(write.write.registerNumber)
         .arg(write.write.value)
@@ -26,15 +31,15 @@ QString othersOf(const CommandRecord& command) {
     const auto unanswered = count(WriteAnswer::NoAnswer);
     const auto notSent = count(WriteAnswer::NotSent);
     if (accepted + unanswered + notSent == 0) {
-        return QStringLiteral("The command has no other writes.");
+        return RefusedWriteMessage::tr("The command has no other writes.");
     }
     if (unanswered + notSent == 0) {
-        return QStringLiteral("The command's other writes were applied: the instrument "
-                              "accepted all %1.")
+        return RefusedWriteMessage::tr("The command's other writes were applied: the instrument "
+                                       "accepted all %1.")
             .arg(accepted);
     }
-    return QStringLiteral("Of the command's other writes, the instrument accepted %1; %2 got "
-                          "no answer and %3 were not sent.")
+    return RefusedWriteMessage::tr("Of the command's other writes, the instrument accepted %1; "
+                                   "%2 got no answer and %3 were not sent.")
         .arg(accepted)
         .arg(unanswered)
         .arg(notSent);
@@ -53,9 +58,11 @@ std::optional<QString> refusedWriteMessage(const CommandRecord& command) {
         return std::nullopt;
     }
     const QString button = commandButtonName(command.button);
-    return QStringLiteral("仪表拒绝了 %1 的写入\n(The instrument refused %2 of %3: %4. %5)")
+    return RefusedWriteMessage::tr(
+               "仪表拒绝了 %1 的写入\n(The instrument refused %2 of %3: %4. %5)")
         .arg(button)
-        .arg(refusals.size() == 1 ? QStringLiteral("a write") : QStringLiteral("writes"))
+        .arg(refusals.size() == 1 ? RefusedWriteMessage::tr("a write")
+                                  : RefusedWriteMessage::tr("writes"))
         .arg(button)
         .arg(refusals.join(QStringLiteral("; ")))
         .arg(othersOf(command));

@@ -5,6 +5,7 @@
 #include "protocol/number_rule.h"
 #include "write_lists.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace tirno {
@@ -18,7 +19,7 @@ WriteTransaction::WriteTransaction(CommFacility& comm, MessageSink& messages, Re
 bool WriteTransaction::queue(CommandButton button, const WriteList& writes, RefreshFlag flag,
                              const QString& addressText, const QDateTime& clickedAt) {
     if (!comm_.portOpen()) {
-        messages_.showMessage(PortNotOpenMessage);
+        messages_.showMessage(portNotOpenMessage());
         return false;
     }
     if (const auto* refusal = std::get_if<FieldRefusal>(&writes)) {
@@ -27,7 +28,7 @@ bool WriteTransaction::queue(CommandButton button, const WriteList& writes, Refr
     }
     const std::string address = addressText.toStdString();
     if (!holdsNumber(address)) {
-        messages_.showMessage(AddressWithoutNumberMessage);
+        messages_.showMessage(addressWithoutNumberMessage());
         return false;
     }
     const auto addressByte = toFrameByte(address);
@@ -51,11 +52,13 @@ bool WriteTransaction::queue(CommandButton button, const WriteList& writes, Refr
 }
 
 void WriteTransaction::refuse(const QString& field, int lowest, int highest) {
-    messages_.showMessage(QStringLiteral("%1 的数值必须在 %2 到 %3 之间, 没有发送任何命令\n"
-                                         "(%1 must be a number from %2 to %3; nothing was sent.)")
-                              .arg(field)
-                              .arg(lowest)
-                              .arg(highest));
+    messages_.showMessage(
+        QCoreApplication::translate("tirno::WriteTransaction",
+                                    "%1 的数值必须在 %2 到 %3 之间, 没有发送任何命令\n"
+                                    "(%1 must be a number from %2 to %3; nothing was sent.)")
+            .arg(field)
+            .arg(lowest)
+            .arg(highest));
 }
 
 // A frame the port does not take stays first in line: the session abandons the command as

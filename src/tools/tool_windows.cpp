@@ -4,6 +4,7 @@
 #include "link/traffic/traffic_tap.h"
 #include "tool_placement.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
@@ -15,6 +16,10 @@
 
 namespace tirno {
 namespace {
+
+struct ToolWindowsTexts {
+    Q_DECLARE_TR_FUNCTIONS(tirno::ToolWindows)
+};
 
 void bringUp(QWidget& window) {
     window.show();
@@ -173,7 +178,7 @@ void ToolWindows::openMonitor() {
         const LineVerdict verdict = line_ != nullptr ? line_->verdict() : LineVerdict{};
         monitor_->showLine(verdict.state != LineState::Unknown || tap_.portOpen()
                                ? lineVerdictText(verdict)
-                               : QStringLiteral("port closed"));
+                               : ToolWindowsTexts::tr("port closed"));
         tap_.addObserver(*monitor_);
         showFirstTime(*monitor_);
         return;

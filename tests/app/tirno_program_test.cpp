@@ -77,7 +77,8 @@ void TirnoProgramTest::helpNamesTheProgram() {
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Usage: tirno [options]"));
     QVERIFY(!run.out.contains(QStringLiteral("executable_name")));
-    for (const char* option : {"--list-ports", "--assign <N=DEVICE>", "--unassign <N>", "--com"}) {
+    for (const char* option :
+         {"--list-ports", "--assign <N=DEVICE>", "--unassign <N>", "--com", "--language <zh|en>"}) {
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
     }
 }
@@ -419,6 +420,12 @@ void TirnoProgramTest::everyUsageErrorIsOneLineNamingWhatWasTyped_data() {
            "'250'";
     QTest::newRow("--report-replace without a report")
         << QStringList{"--demo", "--report-replace"} << "--report-replace needs --report FILE.pdf";
+    QTest::newRow("a language the panel has no texts in")
+        << QStringList{"--language", "de"} << "--language expects zh or en, not 'de'";
+    QTest::newRow("a locale's name for a language")
+        << QStringList{"--language=en_US"} << "--language expects zh or en, not 'en_US'";
+    QTest::newRow("--language without its value")
+        << QStringList{"--language"} << "option '--language' needs a value: zh|en";
 }
 
 // Nothing starts: no window, no port, no file written.

@@ -22,6 +22,12 @@ sed -n '/^FILES$/,/^[A-Z]/p' <<<"$tirno" | grep -q "tirno/ports.conf" ||
 for caption in 显示值 线性校正 调教部分 设定部分 串口已经打开; do
     grep -q "$caption" <<<"$tirno" || fail "tirno(1) lost the caption $caption"
 done
+grep -q -- "--language" <<<"$tirno" || fail "tirno(1) does not say how to choose the language"
+# Justified lines stretch the spaces between words.
+squeezed="$(tr -s ' \t' '  ' <<<"$tirno")"
+for caption in Tuning: "Lin. corr." "The port is already open"; do
+    grep -qF -- "$caption" <<<"$squeezed" || fail "tirno(1) does not give the English caption $caption"
+done
 section_of() { sed -n "/^$2\$/,/^[A-Z]/p" <<<"$1"; }
 # What a technician looks up: the keys, the title's verdicts, the group that opens the ports.
 keys="$(section_of "$tirno" KEYS)"

@@ -1,3 +1,4 @@
+#include "language/language.h"
 #include "panel/activity_lamp.h"
 #include "panel/dashed_frame.h"
 #include "panel/paint/frame_pacer.h"
@@ -139,6 +140,35 @@ constexpr ExpectedControl ExpectedControls[] = {
     {"Text36", Field, "0", {640, 584, 89, 25}},
     {"Text25", Field, "", {728, 584, 153, 25}},
 };
+
+// With --language en the captions the instrument maker wrote in Chinese read in English, each
+// short enough for the control the maker gave it; the rest read as in ExpectedControls.
+struct EnglishCaption {
+    const char* name;
+    const char* text;
+};
+
+constexpr EnglishCaption EnglishCaptions[] = {
+    {"Label1", "Tuning:"},      {"DS", "Display"},         {"Label26", "Lin. corr."},
+    {"Label35", "Settings:"},   {"Check8", "AD converts"}, {"Check7", "AD calibrates"},
+    {"Check6", "AD conv. end"}, {"Check5", "SIN3 limit"},  {"Check4", "Fast-filt. limit"},
+    {"Check3", "Calib. done"},  {"Check2", "AD error"},    {"Check1", "AD overrange"},
+};
+
+// The language this run of the test builds the panel in (the command line's --english).
+Language testedLanguage = Language::Chinese;
+
+// The caption or initial text `expected` shows in the language tested.
+QString expectedText(const ExpectedControl& expected) {
+    if (testedLanguage == Language::English) {
+        for (const EnglishCaption& english : EnglishCaptions) {
+            if (qstrcmp(english.name, expected.name) == 0) {
+                return QString::fromUtf8(english.text);
+            }
+        }
+    }
+    return QString::fromUtf8(expected.text);
+}
 
 // The text a control shows, whatever its kind.
 QString shownText(const QWidget& widget) {
@@ -302,7 +332,7 @@ private slots:
         QTest::addColumn<QRect>("place");
         for (const ExpectedControl& expected : ExpectedControls) {
             QTest::newRow(expected.name) << QString::fromLatin1(expected.className)
-                                         << QString::fromUtf8(expected.text) << expected.place;
+                                         << expectedText(expected) << expected.place;
         }
     }
 
@@ -481,8 +511,8 @@ private slots:
         QTest::addColumn<QString>("timeLocale");
         for (const ExpectedControl& expected : ExpectedControls) {
             if (expected.text[0] != '\0') {
-                QTest::newRow(expected.name) << QString::fromLatin1(expected.name)
-                                             << QString::fromUtf8(expected.text) << QString();
+                QTest::newRow(expected.name)
+                    << QString::fromLatin1(expected.name) << expectedText(expected) << QString();
             }
         }
         // What the fields and drop-downs come to show: the widest entry of each drop-down's
@@ -530,6 +560,40 @@ private slots:
                                 .arg(needed)
                                 .arg(room)
                                 .arg(widget->devicePixelRatioF())));
+    }
+
+    // The flag boxes stand 16 pixels apart and are 18 high, so each box below paints its
+    // background over the bottom rows of the one above. No caption may have ink there (a
+    // descender would be cut off): the caption's colour must not show in the covered rows of
+    // the box drawn alone.
+    void noCaptionIsCoveredByTheControlBelow() {
+        const QObjectList stacking = panel_.window.children();
+        int overlaps = 0;
+        for (const ExpectedControl& expected : ExpectedControls) {
+            QWidget* below = panel_.find(expected.name);
+            if (shownText(*below).isEmpty()) {
+                continue;
+            }
+            const QColor ink = below->palette().color(below->foregroundRole());
+            for (const ExpectedControl& other : ExpectedControls) {
+                const QWidget* above = panel_.find(other.name);
+                const QRect covered = below->geometry() & above->geometry();
+                if (above == below || covered.isEmpty() || !above->autoFillBackground() ||
+                    !qobject_cast<const QCheckBox*>(above) ||
+                    stacking.indexOf(above) < stacking.indexOf(below)) {
+                    continue;
+                }
+                ++overlaps;
+                const QImage alone = below->grab().toImage();
+                const QRect inBelow = covered.translated(-below->pos());
+                QVERIFY2(
+                    !rectHoldsColour(alone, devicePixelsOf(inBelow, alone.devicePixelRatio()), ink),
+                    qPrintable(
+                        QStringLiteral("\"%1\" of %2 is cut by %3")
+                            .arg(shownText(*below), below->objectName(), above->objectName())));
+            }
+        }
+        QCOMPARE(overlaps, 7);
     }
 
     void theLampStartsInTheSystemWindowColour() {
@@ -617,12 +681,13 @@ private slots:
         QCOMPARE(panel_.window.childAt(130, 88), nullptr);
     }
 
+    // The captions written in Chinese, in the language tested: in English, the glyphs of the
+    // English texts that replace them.
     void chineseCaptionsHaveGlyphs_data() {
         QTest::addColumn<QString>("caption");
         for (const ExpectedControl& expected : ExpectedControls) {
-            const QString caption = QString::fromUtf8(expected.text);
-            if (!isAscii(caption)) {
-                QTest::newRow(expected.name) << caption;
+            if (!isAscii(QString::fromUtf8(expected.text))) {
+                QTest::newRow(expected.name) << expectedText(expected);
             }
         }
     }
@@ -700,5 +765,20 @@ private:
 
 } // namespace tirno
 
-QTEST_MAIN(tirno::LookTest)
+// "--english" builds the panel with the English translation installed, as tirno
+// --language en does, before the test object builds its panel.
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    tirno::PanelLanguage language;
+    if (arguments.removeAll(QStringLiteral("--english")) > 0) {
+        tirno::testedLanguage = tirno::Language::English;
+        if (!language.use(tirno::Language::English)) {
+            qCritical("the English translation is missing");
+            return 1;
+        }
+    }
+    tirno::LookTest test;
+    return QTest::qExec(&test, arguments);
+}
 #include "look_test.moc"

@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(s.session.counters().OutCount, 0);
 
         s.session.begin({"/dev/ttyUSB0", "19200,E,8,1"}, "255");
-        QCOMPARE(s.messages.messages, QStringList({PortAlreadyOpenMessage}));
+        QCOMPARE(s.messages.messages, QStringList({portAlreadyOpenMessage()}));
         QVERIFY(s.timer.active);
     }
 
@@ -313,7 +313,7 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("message");
 
-        QTest::newRow("a closed port") << false << "clear" << PortNotOpenMessage;
+        QTest::newRow("a closed port") << false << "clear" << portNotOpenMessage();
         QTest::newRow("DS_L above 65535") << true << "save settings 70000"
                                           << "DS_L";
         QTest::newRow("an Address above 255") << true << "clear at 256"

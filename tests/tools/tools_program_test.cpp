@@ -504,6 +504,57 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("No write command was sent.")), qPrintable(text));
     }
 
+    // In English the window and the report change, and the files that scripts read do not:
+    // the log's header, the record's JSON keys and the trace keep their words.
+    void inEnglishTheFilesStayAsTheyAre() {
+        const QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("readings.csv"));
+        const QString trace = dir.filePath(QStringLiteral("trace.txt"));
+        const QString report = dir.filePath(QStringLiteral("session.pdf"));
+        QProcess program;
+        program.start(QStringLiteral(TIRNO_PROGRAM),
+                      {QStringLiteral("--demo"), QStringLiteral("--language"), QStringLiteral("en"),
+                       QStringLiteral("--log-readings"), log, QStringLiteral("--trace-file"), trace,
+                       QStringLiteral("--report"), report});
+        QVERIFY(program.waitForStarted(ProgramMs));
+        QTRY_VERIFY_WITH_TIMEOUT(recordsIn(log).size() >= 3, ProgramMs);
+        program.terminate();
+        QVERIFY(program.waitForFinished(ProgramMs));
+        QCOMPARE(program.exitCode(), 0);
+
+        QCOMPARE(recordsIn(log).first(),
+                 QStringLiteral("time,address,显示值,线性校正,AD_TOTO,AD_GAIN,AD_OFFT,frequ,mode,"
+                                "BAUD,ADD,DS_H,DS_L,\"ONE, upper row\",\"ONE, lower row\",\"TWO, "
+                                "upper row\",\"TWO, lower row\",\"THREE, upper row\",\"THREE, "
+                                "lower row\""));
+        QFile traced(trace);
+        QVERIFY(traced.open(QIODevice::ReadOnly));
+        const QString traceText = QString::fromUtf8(traced.readAll());
+        QVERIFY2(traceText.contains(QStringLiteral(" TX FF 03 00 14 00 32 91 C5\n")),
+                 qPrintable(traceText));
+        QVERIFY2(traceText.contains(QStringLiteral(" accepted\n")), qPrintable(traceText));
+        QVERIFY2(traceText.contains(QStringLiteral(" CLOSE ")), qPrintable(traceText));
+
+        QFile json(dir.filePath(QStringLiteral("session.json")));
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        const QJsonObject values =
+            QJsonDocument::fromJson(json.readAll())
+                .object()[QStringLiteral("asFound")][QStringLiteral("values")]
+                .toObject();
+        QVERIFY(values.contains(QStringLiteral("显示值")));
+        QVERIFY(values.contains(QStringLiteral("线性校正")));
+        QVERIFY(!values.contains(QStringLiteral("Display")));
+
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral(PDFTOTEXT_PROGRAM), {report, QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(ProgramMs));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        for (const char* english : {"As found", "Display", "Linear correction"}) {
+            QVERIFY2(text.contains(QLatin1String(english)), english);
+        }
+        QVERIFY2(!text.contains(QStringLiteral("显示值")), qPrintable(text));
+    }
+
     // The demo polls the simulator once a second; its values are the simulator's documented
     // ones: the load at 1234.5 drifting 2.0 either way with 0.3 of noise, AD_GAIN 200000,
     // AD_OFFT 35000, frequ 5000 +- 3, the factory settings and range 1's points.

@@ -4,10 +4,15 @@
 #include "protocol/frame_verdict.h"
 #include "protocol/hex_text.h"
 
+#include <QCoreApplication>
 #include <span>
 
 namespace tirno {
 namespace {
+
+struct LineVerdictNames {
+    Q_DECLARE_TR_FUNCTIONS(tirno::LineVerdictNames)
+};
 
 QString codeInWords(std::uint8_t code) {
     return QStringLiteral("%1 (%2)").arg(QString::fromStdString(toHexText(std::span(&code, 1))),
@@ -21,20 +26,20 @@ QString lineVerdictName(const LineVerdict& verdict) {
     case LineState::Unknown:
         break;
     case LineState::Answering:
-        return QStringLiteral("answering");
+        return LineVerdictNames::tr("answering");
     case LineState::Late:
-        return QStringLiteral("answers late (%1 ms)").arg(verdict.turnaroundMs);
+        return LineVerdictNames::tr("answers late (%1 ms)").arg(verdict.turnaroundMs);
     case LineState::AnotherAddress:
-        return QStringLiteral("another address (%1)").arg(verdict.replyAddress);
+        return LineVerdictNames::tr("another address (%1)").arg(verdict.replyAddress);
     case LineState::Refused:
-        return QStringLiteral("refused (%1)")
+        return LineVerdictNames::tr("refused (%1)")
             .arg(QString::fromStdString(exceptionCodeText(verdict.exceptionCode)));
     case LineState::Garbled:
-        return QStringLiteral("garbled");
+        return LineVerdictNames::tr("garbled");
     case LineState::EchoOnly:
-        return QStringLiteral("echo only");
+        return LineVerdictNames::tr("echo only");
     case LineState::Silent:
-        return QStringLiteral("silent");
+        return LineVerdictNames::tr("silent");
     }
     return {};
 }

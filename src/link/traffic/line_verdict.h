@@ -32,12 +32,13 @@ struct LineVerdict {
     friend bool operator==(const LineVerdict&, const LineVerdict&) = default;
 };
 
-// The verdict in a few words, for a window title: "silent", "echo only", "garbled",
-// "refused (illegal data address)", "another address (7)", "answers late (150 ms)"; empty
-// while unknown.
+// The verdict in a few words, for a window title, in the panel's language: "silent", "echo
+// only", "garbled", "refused (illegal data address)", "another address (7)", "answers late
+// (150 ms)"; empty while unknown.
 QString lineVerdictName(const LineVerdict& verdict);
 
-// The verdict, what it means and what to try, in one line, e.g. "garbled: bytes come back
+// The verdict, what it means and what to try, in one line, as the trace has it whatever the
+// panel's language (the traffic monitor shows the trace's line), e.g. "garbled: bytes come back
 // but no valid reply: the speed or parity may differ from the instrument's; ...".
 QString lineVerdictText(const LineVerdict& verdict);
 

@@ -2,8 +2,14 @@
 
 #include "protocol/hex_text.h"
 
+#include <QCoreApplication>
+
 namespace tirno {
 namespace {
+
+struct MonitorRowTexts {
+    Q_DECLARE_TR_FUNCTIONS(tirno::MonitorRow)
+};
 
 MonitorVerdict verdictOf(const TrafficEvent& event) {
     switch (event.kind) {
@@ -45,9 +51,10 @@ MonitorVerdict verdictOf(const TrafficEvent& event) {
     return MonitorVerdict::PortEvent;
 }
 
+// `what` is marked for translation where it is written.
 QString withText(const char* what, const QString& text) {
-    return text.isEmpty() ? QString::fromLatin1(what)
-                          : QStringLiteral("%1: %2").arg(QLatin1String(what), text);
+    const QString words = MonitorRowTexts::tr(what);
+    return text.isEmpty() ? words : QStringLiteral("%1: %2").arg(words, text);
 }
 
 } // namespace
@@ -55,27 +62,27 @@ QString withText(const char* what, const QString& text) {
 QString monitorVerdictName(MonitorVerdict verdict) {
     switch (verdict) {
     case MonitorVerdict::Sent:
-        return QStringLiteral("sent");
+        return MonitorRowTexts::tr("sent");
     case MonitorVerdict::SendFailed:
-        return QStringLiteral("send failed");
+        return MonitorRowTexts::tr("send failed");
     case MonitorVerdict::Accepted:
-        return QStringLiteral("accepted");
+        return MonitorRowTexts::tr("accepted");
     case MonitorVerdict::RejectedFunction:
-        return QStringLiteral("rejected: function code");
+        return MonitorRowTexts::tr("rejected: function code");
     case MonitorVerdict::RejectedCrc:
-        return QStringLiteral("rejected: CRC");
+        return MonitorRowTexts::tr("rejected: CRC");
     case MonitorVerdict::RejectedShort:
-        return QStringLiteral("rejected: too short");
+        return MonitorRowTexts::tr("rejected: too short");
     case MonitorVerdict::Echo:
-        return QStringLiteral("echo");
+        return MonitorRowTexts::tr("echo");
     case MonitorVerdict::NoReply:
-        return QStringLiteral("no reply");
+        return MonitorRowTexts::tr("no reply");
     case MonitorVerdict::Discarded:
-        return QStringLiteral("discarded");
+        return MonitorRowTexts::tr("discarded");
     case MonitorVerdict::PortEvent:
         break;
     }
-    return QStringLiteral("port events");
+    return MonitorRowTexts::tr("port events");
 }
 
 MonitorRow MonitorRow::of(const TrafficEvent& event) {
@@ -109,7 +116,7 @@ QString MonitorRow::shownBytesText() const {
     if (bytes.size() <= ShownBytes) {
         return bytesText();
     }
-    return QStringLiteral("%1 ... (%2 bytes)")
+    return MonitorRowTexts::tr("%1 ... (%2 bytes)")
         .arg(QString::fromStdString(toHexText(std::span(bytes).first(ShownBytes))))
         .arg(bytes.size());
 }
@@ -117,37 +124,37 @@ QString MonitorRow::shownBytesText() const {
 QString MonitorRow::verdictText() const {
     switch (kind) {
     case TrafficKind::Sent:
-        return QStringLiteral("sent");
+        return MonitorRowTexts::tr("sent");
     case TrafficKind::SendFailed:
-        return withText("send failed", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "send failed"), text);
     case TrafficKind::Received:
         return QString::fromStdString(describeVerdict({outcome, std::nullopt}, bytes));
     case TrafficKind::Echo:
-        return QStringLiteral("echo: own frame dropped");
+        return MonitorRowTexts::tr("echo: own frame dropped");
     case TrafficKind::NoReply:
-        return withText("no reply", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "no reply"), text);
     case TrafficKind::Opened:
-        return withText("port opened", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "port opened"), text);
     case TrafficKind::OpenFailed:
-        return withText("open failed", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "open failed"), text);
     case TrafficKind::Closed:
-        return withText("port closed", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "port closed"), text);
     case TrafficKind::PortLost:
-        return withText("port lost", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "port lost"), text);
     case TrafficKind::Overflow:
-        return QStringLiteral("receive buffer full: bytes dropped");
+        return MonitorRowTexts::tr("receive buffer full: bytes dropped");
     case TrafficKind::EchoFound:
-        return withText("echo found", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "echo found"), text);
     case TrafficKind::PollDelayed:
-        return withText("poll delayed", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "poll delayed"), text);
     case TrafficKind::Line:
-        return withText("line", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "line"), text);
     case TrafficKind::Turnaround:
-        return withText("turnaround", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "turnaround"), text);
     case TrafficKind::Discarded:
         return QString::fromStdString(describeFrame(frame, bytes));
     case TrafficKind::WriteRefused:
-        return withText("write refused", text);
+        return withText(QT_TRANSLATE_NOOP("tirno::MonitorRow", "write refused"), text);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "link/traffic/line_verdict.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -15,12 +16,19 @@
 #include <QVBoxLayout>
 
 namespace tirno {
+namespace {
+
+struct TrafficMonitorWindowTexts {
+    Q_DECLARE_TR_FUNCTIONS(tirno::TrafficMonitorWindow)
+};
+
+} // namespace
 
 TrafficMonitorWindow::TrafficMonitorWindow(QWidget* parent)
     : QWidget(parent), table_(new QTableView(this)),
-      pause_(new QPushButton(QStringLiteral("Pause"), this)), countsLabel_(new QLabel(this)),
-      lineLabel_(new QLabel(this)) {
-    setWindowTitle(QStringLiteral("TIRNO traffic monitor"));
+      pause_(new QPushButton(TrafficMonitorWindowTexts::tr("Pause"), this)),
+      countsLabel_(new QLabel(this)), lineLabel_(new QLabel(this)) {
+    setWindowTitle(TrafficMonitorWindowTexts::tr("TIRNO traffic monitor"));
     // The panel's window decides when the program ends; this one only closes itself.
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(900, 500);
@@ -40,10 +48,10 @@ TrafficMonitorWindow::TrafficMonitorWindow(QWidget* parent)
 
     pause_->setObjectName(QStringLiteral("monitorPause"));
     pause_->setCheckable(true);
-    pause_->setToolTip(QStringLiteral("Stop adding rows; the counts go on."));
-    auto* clear = new QPushButton(QStringLiteral("Clear"), this);
+    pause_->setToolTip(TrafficMonitorWindowTexts::tr("Stop adding rows; the counts go on."));
+    auto* clear = new QPushButton(TrafficMonitorWindowTexts::tr("Clear"), this);
     clear->setObjectName(QStringLiteral("monitorClear"));
-    auto* save = new QPushButton(QStringLiteral("Save..."), this);
+    auto* save = new QPushButton(TrafficMonitorWindowTexts::tr("Save..."), this);
     save->setObjectName(QStringLiteral("monitorSave"));
     countsLabel_->setObjectName(QStringLiteral("monitorCounts"));
     countsLabel_->setText(countsText());
@@ -55,7 +63,7 @@ TrafficMonitorWindow::TrafficMonitorWindow(QWidget* parent)
     lineLabel_->setWordWrap(true);
     lineLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lineText_ = lineVerdictText({});
-    lineLabel_->setText(QStringLiteral("Line: ") + lineText_);
+    lineLabel_->setText(TrafficMonitorWindowTexts::tr("Line: ") + lineText_);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(pause_);
@@ -82,13 +90,13 @@ void TrafficMonitorWindow::observe(const TrafficEvent& event) {
         break;
     case TrafficKind::Opened:
         lineText_ = lineVerdictText({});
-        lineLabel_->setText(QStringLiteral("Line: ") + lineText_);
+        lineLabel_->setText(TrafficMonitorWindowTexts::tr("Line: ") + lineText_);
         break;
     case TrafficKind::Closed:
-        showLine(QStringLiteral("port closed"));
+        showLine(TrafficMonitorWindowTexts::tr("port closed"));
         break;
     case TrafficKind::PortLost:
-        showLine(QStringLiteral("port lost"));
+        showLine(TrafficMonitorWindowTexts::tr("port lost"));
         break;
     default:
         break;
@@ -118,7 +126,7 @@ void TrafficMonitorWindow::publish() {
         countsChanged_ = false;
     }
     if (lineChanged_) {
-        lineLabel_->setText(QStringLiteral("Line: ") + lineText_);
+        lineLabel_->setText(TrafficMonitorWindowTexts::tr("Line: ") + lineText_);
         lineChanged_ = false;
     }
 }
@@ -179,7 +187,7 @@ void TrafficMonitorWindow::clearAll() {
 void TrafficMonitorWindow::saveAs() {
     const QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Save the traffic"), QStringLiteral("tirno-traffic.txt"),
-        QStringLiteral("Text (*.txt);;All files (*)"));
+        TrafficMonitorWindowTexts::tr("Text (*.txt);;All files (*)"));
     if (path.isEmpty()) {
         return;
     }
@@ -192,7 +200,8 @@ bool TrafficMonitorWindow::saveAndTell(const QString& path) {
         return true;
     }
     const QString text =
-        QStringLiteral("the traffic monitor could not save to %1: %2").arg(path, error);
+        TrafficMonitorWindowTexts::tr("the traffic monitor could not save to %1: %2")
+            .arg(path, error);
     // open(), not exec(): the box blocks this window alone and runs no event loop of its own.
     auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -95,13 +95,13 @@ QVariant TrafficRingModel::headerData(int section, Qt::Orientation orientation, 
     }
     switch (section) {
     case Time:
-        return QStringLiteral("Time");
+        return tr("Time");
     case Direction:
-        return QStringLiteral("Dir");
+        return tr("Dir");
     case Bytes:
-        return QStringLiteral("Bytes");
+        return tr("Bytes");
     case Verdict:
-        return QStringLiteral("Verdict");
+        return tr("Verdict");
     default:
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "protocol/register_map.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace tirno {
@@ -117,8 +118,9 @@ GatherReadings CalibrationRecord::gatherReadings(int range, const QDateTime& cli
 }
 
 QString CalibrationRecord::differenceMessage(const RecordedCommand& command) const {
-    return QStringLiteral("写入值未生效: %1\n(After the %1 of %2 the instrument reports %3. "
-                          "The calibration record keeps it.)")
+    return QCoreApplication::translate("tirno::CalibrationRecord",
+                                       "写入值未生效: %1\n(After the %1 of %2 the instrument "
+                                       "reports %3. The calibration record keeps it.)")
         .arg(commandButtonName(command.command.button),
              command.command.clickedAt.toLocalTime().toString(QStringLiteral("hh:mm:ss")),
              command.check->untoldDifferenceText());

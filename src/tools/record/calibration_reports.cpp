@@ -5,6 +5,7 @@
 #include "record_report.h"
 #include "tools/notice_box.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QShortcut>
@@ -12,6 +13,13 @@
 #include <utility>
 
 namespace tirno {
+namespace {
+
+struct CalibrationReportsTexts {
+    Q_DECLARE_TR_FUNCTIONS(tirno::CalibrationReports)
+};
+
+} // namespace
 
 CalibrationReports::CalibrationReports(TrafficTap& tap, QString panelVersion)
     : panelVersion_(std::move(panelVersion)) {
@@ -30,8 +38,9 @@ void CalibrationReports::askAndWrite() {
     const QString suggested = QDir::home().filePath(
         QStringLiteral("tirno-record-%1.pdf")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss"))));
-    auto* dialog = new QFileDialog(window_, QStringLiteral("TIRNO: save the calibration report"),
-                                   suggested, QStringLiteral("PDF (*.pdf)"));
+    auto* dialog =
+        new QFileDialog(window_, CalibrationReportsTexts::tr("TIRNO: save the calibration report"),
+                        suggested, CalibrationReportsTexts::tr("PDF (*.pdf)"));
     dialog->setObjectName(QStringLiteral("tirnoReportDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setDefaultSuffix(QStringLiteral("pdf"));
@@ -43,13 +52,15 @@ void CalibrationReports::askAndWrite() {
         // The dialog has asked whether to replace a file at the path, but not the JSON
         // beside it.
         if (write(path, ForeignFiles::PdfReplaced, error)) {
-            showNotice(window_, QStringLiteral("记录报告已保存\n(The calibration report was "
-                                               "written to %1 and %2.)")
-                                    .arg(path, reportJsonPath(path)));
+            showNotice(window_,
+                       CalibrationReportsTexts::tr("记录报告已保存\n(The calibration report was "
+                                                   "written to %1 and %2.)")
+                           .arg(path, reportJsonPath(path)));
         } else {
-            showNotice(window_, QStringLiteral("无法保存记录报告\n(The calibration report "
-                                               "cannot be written: %1)")
-                                    .arg(error));
+            showNotice(window_,
+                       CalibrationReportsTexts::tr("无法保存记录报告\n(The calibration report "
+                                                   "cannot be written: %1)")
+                           .arg(error));
         }
     });
     // Modal to the panel only while it asks, and without a loop of its own.

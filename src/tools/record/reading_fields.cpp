@@ -3,6 +3,7 @@
 #include "protocol/register_map.h"
 #include "protocol/text_forms.h"
 
+#include <QCoreApplication>
 #include <array>
 
 namespace tirno {
@@ -15,34 +16,40 @@ template <std::size_t Index> std::int64_t correction(const ReadingView& view) {
 }
 
 const std::array<ReadingField, 17> Fields{{
-    {"显示值", Group::Live, true, std::nullopt,
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "显示值"), Group::Live, true, std::nullopt,
      [](const ReadingView& v) -> std::int64_t { return v.DisplayValue; }},
-    {"线性校正", Group::Live, true, std::nullopt,
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "线性校正"), Group::Live, true, std::nullopt,
      [](const ReadingView& v) -> std::int64_t { return v.LinearCorrectionValue; }},
-    {"AD_TOTO", Group::Live, false, std::nullopt,
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "AD_TOTO"), Group::Live, false, std::nullopt,
      [](const ReadingView& v) -> std::int64_t { return v.AD_TOTO; }},
-    {"AD_GAIN", Group::Live, false, std::nullopt,
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "AD_GAIN"), Group::Live, false, std::nullopt,
      [](const ReadingView& v) -> std::int64_t { return v.AD_GAIN; }},
-    {"AD_OFFT", Group::Live, false, std::nullopt,
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "AD_OFFT"), Group::Live, false, std::nullopt,
      [](const ReadingView& v) -> std::int64_t { return v.AD_OFFT; }},
-    {"frequ", Group::Live, false, std::nullopt,
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "frequ"), Group::Live, false, std::nullopt,
      [](const ReadingView& v) -> std::int64_t { return v.frequ; }},
-    {"mode", Group::Live, false, std::nullopt,
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "mode"), Group::Live, false, std::nullopt,
      [](const ReadingView& v) -> std::int64_t { return v.mode; }},
-    {"BAUD", Group::Settings, false, BaudCodeRegister,
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "BAUD"), Group::Settings, false, BaudCodeRegister,
      [](const ReadingView& v) -> std::int64_t { return v.BAUD; }},
-    {"ADD", Group::Settings, false, AddressRegister,
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "ADD"), Group::Settings, false, AddressRegister,
      [](const ReadingView& v) -> std::int64_t { return v.ADD; }},
-    {"DS_H", Group::Settings, false, DsHighRegister,
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "DS_H"), Group::Settings, false, DsHighRegister,
      [](const ReadingView& v) -> std::int64_t { return v.DS_H; }},
-    {"DS_L", Group::Settings, false, DsLowRegister,
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "DS_L"), Group::Settings, false, DsLowRegister,
      [](const ReadingView& v) -> std::int64_t { return v.DS_L; }},
-    {"ONE, upper row", Group::Correction, false, CorrectionRegisters[0], &correction<0>},
-    {"ONE, lower row", Group::Correction, false, CorrectionRegisters[1], &correction<1>},
-    {"TWO, upper row", Group::Correction, false, CorrectionRegisters[2], &correction<2>},
-    {"TWO, lower row", Group::Correction, false, CorrectionRegisters[3], &correction<3>},
-    {"THREE, upper row", Group::Correction, false, CorrectionRegisters[4], &correction<4>},
-    {"THREE, lower row", Group::Correction, false, CorrectionRegisters[5], &correction<5>},
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "ONE, upper row"), Group::Correction, false,
+     CorrectionRegisters[0], &correction<0>},
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "ONE, lower row"), Group::Correction, false,
+     CorrectionRegisters[1], &correction<1>},
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "TWO, upper row"), Group::Correction, false,
+     CorrectionRegisters[2], &correction<2>},
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "TWO, lower row"), Group::Correction, false,
+     CorrectionRegisters[3], &correction<3>},
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "THREE, upper row"), Group::Correction, false,
+     CorrectionRegisters[4], &correction<4>},
+    {QT_TRANSLATE_NOOP("tirno::ReadingFields", "THREE, lower row"), Group::Correction, false,
+     CorrectionRegisters[5], &correction<5>},
 }};
 
 } // namespace

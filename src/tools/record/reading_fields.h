@@ -16,7 +16,10 @@ namespace tirno {
 struct ReadingField {
     enum class Group { Live, Settings, Correction };
 
-    const char* caption; // UTF-8: "显示值", "AD_TOTO", "DS_H", "ONE, upper row", ...
+    // UTF-8: "显示值", "AD_TOTO", "DS_H", "ONE, upper row", ...: the name in the log's header
+    // and the record's JSON, whatever the panel's language; the report shows it translated
+    // in ReadingFieldContext.
+    const char* caption;
     Group group;
     bool tenths; // counted in tenths, shown as "1234.5"
     // The register a command writes this value to, when one does.
@@ -30,6 +33,9 @@ struct ReadingField {
     // As the window writes it: "1234.5", "4294967295".
     QString textOf(const ReadingView& view) const;
 };
+
+// The translation context of the captions.
+inline constexpr auto ReadingFieldContext = "tirno::ReadingFields";
 
 std::span<const ReadingField> readingFields();
 

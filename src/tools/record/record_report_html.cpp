@@ -2,11 +2,16 @@
 
 #include "reading_fields.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 
 namespace tirno {
 namespace {
+
+struct RecordReportHtmlTexts {
+    Q_DECLARE_TR_FUNCTIONS(tirno::RecordReportHtml)
+};
 
 QString escaped(const QString& text) {
     return text.toHtmlEscaped();
@@ -43,28 +48,29 @@ QString valueText(const ReadingField& field, const QJsonValue& value) {
 }
 
 QString rangeText(const QJsonValue& range) {
-    return range.isNull() ? QStringLiteral("the range the instrument held")
-                          : QStringLiteral("range %1").arg(range.toInt());
+    return range.isNull() ? RecordReportHtmlTexts::tr("the range the instrument held")
+                          : RecordReportHtmlTexts::tr("range %1").arg(range.toInt());
 }
 
 QString header(const QJsonObject& record) {
     const QJsonObject port = record[QStringLiteral("port")].toObject();
     const auto orNone = [](const QJsonValue& value) {
-        return value.isNull() ? QStringLiteral("(no valid reply)")
+        return value.isNull() ? RecordReportHtmlTexts::tr("(no valid reply)")
                               : QString::number(value.toInteger());
     };
-    QString html = QStringLiteral("<h2>TIRNO calibration record</h2>") + QLatin1String(Table);
+    QString html =
+        RecordReportHtmlTexts::tr("<h2>TIRNO calibration record</h2>") + QLatin1String(Table);
     html += row({headCell(QStringLiteral("Made")), cell(timeText(record[QStringLiteral("made")]))});
-    html += row({headCell(QStringLiteral("Port")),
+    html += row({headCell(RecordReportHtmlTexts::tr("Port")),
                  cell(port.isEmpty()
-                          ? QStringLiteral("(never opened)")
+                          ? RecordReportHtmlTexts::tr("(never opened)")
                           : escaped(port[QStringLiteral("device")].toString() + QLatin1Char(' ') +
                                     port[QStringLiteral("settings")].toString()))});
     html +=
         row({headCell(QStringLiteral("Address")), cell(orNone(record[QStringLiteral("address")]))});
-    html += row({headCell(QStringLiteral("Instrument's ADD")),
+    html += row({headCell(RecordReportHtmlTexts::tr("Instrument's ADD")),
                  cell(orNone(record[QStringLiteral("instrumentADD")]))});
-    html += row({headCell(QStringLiteral("Panel")),
+    html += row({headCell(RecordReportHtmlTexts::tr("Panel")),
                  cell(QStringLiteral("tirno ") +
                       escaped(record[QStringLiteral("panelVersion")].toString()))});
     return html + QStringLiteral("</table>");
@@ -74,31 +80,35 @@ QString foundAndLeft(const QJsonObject& record) {
     const QJsonObject found = record[QStringLiteral("asFound")].toObject();
     const QJsonObject left = record[QStringLiteral("asLeft")].toObject();
     const QJsonArray changed = record[QStringLiteral("changed")].toArray();
-    QString html = QStringLiteral("<h3>As found and as left</h3>") + QLatin1String(WideTable);
-    html += row({headCell(QStringLiteral("Value")), headCell(QStringLiteral("As found")),
-                 headCell(QStringLiteral("As left")), headCell(QString())});
-    html += row({cell(QStringLiteral("time")), cell(timeText(found[QStringLiteral("time")])),
-                 cell(timeText(left[QStringLiteral("time")])), cell(QString())});
+    QString html =
+        RecordReportHtmlTexts::tr("<h3>As found and as left</h3>") + QLatin1String(WideTable);
+    html += row({headCell(RecordReportHtmlTexts::tr("Value")),
+                 headCell(RecordReportHtmlTexts::tr("As found")),
+                 headCell(RecordReportHtmlTexts::tr("As left")), headCell(QString())});
+    html +=
+        row({cell(RecordReportHtmlTexts::tr("time")), cell(timeText(found[QStringLiteral("time")])),
+             cell(timeText(left[QStringLiteral("time")])), cell(QString())});
     std::optional<ReadingField::Group> group;
     for (const ReadingField& field : readingFields()) {
         if (field.group != group) {
             group = field.group;
-            QString title = field.group == ReadingField::Group::Live ? QStringLiteral("Readings")
-                            : field.group == ReadingField::Group::Settings
-                                ? QStringLiteral("Settings")
-                                : QStringLiteral("Correction values (found: %1; left: %2)")
-                                      .arg(rangeText(found[QStringLiteral("correctionRange")]),
-                                           rangeText(left[QStringLiteral("correctionRange")]));
+            QString title =
+                field.group == ReadingField::Group::Live ? RecordReportHtmlTexts::tr("Readings")
+                : field.group == ReadingField::Group::Settings
+                    ? RecordReportHtmlTexts::tr("Settings")
+                    : RecordReportHtmlTexts::tr("Correction values (found: %1; left: %2)")
+                          .arg(rangeText(found[QStringLiteral("correctionRange")]),
+                               rangeText(left[QStringLiteral("correctionRange")]));
             html += QStringLiteral("<tr><td colspan=\"4\"><b>%1</b></td></tr>").arg(title);
         }
         const QString name = field.name();
         const bool isChanged = changed.contains(name);
-        html += row({cell(escaped(name)),
+        html += row({cell(escaped(QCoreApplication::translate(ReadingFieldContext, field.caption))),
                      cell(valueText(field, found[QStringLiteral("values")].toObject()[name]),
                           "align=\"right\""),
                      cell(valueText(field, left[QStringLiteral("values")].toObject()[name]),
                           "align=\"right\""),
-                     cell(isChanged ? QStringLiteral("<b>changed</b>") : QString())});
+                     cell(isChanged ? RecordReportHtmlTexts::tr("<b>changed</b>") : QString())});
     }
     return html + QStringLiteral("</table>");
 }
@@ -106,7 +116,7 @@ QString foundAndLeft(const QJsonObject& record) {
 QString answerText(const QJsonObject& write) {
     QString text = write[QStringLiteral("answer")].toString();
     if (write.contains(QStringLiteral("exceptionCode"))) {
-        text += QStringLiteral(" (exception %1: %2)")
+        text += RecordReportHtmlTexts::tr(" (exception %1: %2)")
                     .arg(write[QStringLiteral("exceptionCode")].toInt(), 2, 10, QLatin1Char('0'))
                     .arg(escaped(write[QStringLiteral("exception")].toString()));
     }
@@ -117,52 +127,57 @@ QString checkText(const QJsonObject& check) {
     const QString verdict = check[QStringLiteral("verdict")].toString();
     const int replies = check[QStringLiteral("replies")].toInt();
     if (verdict == QLatin1String("confirmed")) {
-        return QStringLiteral("Check: confirmed: reply %1 after the command shows every value "
-                              "written.")
+        return RecordReportHtmlTexts::tr(
+                   "Check: confirmed: reply %1 after the command shows every value "
+                   "written.")
             .arg(replies);
     }
     if (verdict == QLatin1String("differs")) {
-        return QStringLiteral("<b>Check: DIFFERS</b>: the %1 replies after the command do not "
-                              "show every value written.")
+        return RecordReportHtmlTexts::tr(
+                   "<b>Check: DIFFERS</b>: the %1 replies after the command do not "
+                   "show every value written.")
             .arg(replies);
     }
     if (verdict == QLatin1String("interrupted")) {
-        return QStringLiteral("Check: not decided: %1 came at %2, after %3 replies.")
+        return RecordReportHtmlTexts::tr("Check: not decided: %1 came at %2, after %3 replies.")
             .arg(escaped(check[QStringLiteral("interruptedBy")].toString()),
                  clockText(check[QStringLiteral("decided")]), QString::number(replies));
     }
-    return QStringLiteral("Check: pending: %1 replies after the command so far.").arg(replies);
+    return RecordReportHtmlTexts::tr("Check: pending: %1 replies after the command so far.")
+        .arg(replies);
 }
 
 QString checkTable(const QJsonObject& check) {
     QString html = QLatin1String(Table);
-    html += row({headCell(QStringLiteral("Field")), headCell(QStringLiteral("Written")),
-                 headCell(QStringLiteral("Reported")), headCell(QString())});
+    html += row({headCell(RecordReportHtmlTexts::tr("Field")),
+                 headCell(RecordReportHtmlTexts::tr("Written")),
+                 headCell(RecordReportHtmlTexts::tr("Reported")), headCell(QString())});
     for (const QJsonValue& value : check[QStringLiteral("values")].toArray()) {
         const QJsonObject v = value.toObject();
         const QJsonValue reported = v[QStringLiteral("reported")];
         html +=
             row({cell(escaped(v[QStringLiteral("field")].toString())),
                  cell(QString::number(v[QStringLiteral("written")].toInteger()), "align=\"right\""),
-                 cell(reported.isNull() ? QStringLiteral("(no reply)")
+                 cell(reported.isNull() ? RecordReportHtmlTexts::tr("(no reply)")
                                         : QString::number(reported.toInteger()),
                       "align=\"right\""),
-                 cell(reported.isNull()                       ? QString()
-                      : v[QStringLiteral("matches")].toBool() ? QStringLiteral("as written")
-                                                              : QStringLiteral("<b>DIFFERS</b>"))});
+                 cell(reported.isNull() ? QString()
+                      : v[QStringLiteral("matches")].toBool()
+                          ? QStringLiteral("as written")
+                          : RecordReportHtmlTexts::tr("<b>DIFFERS</b>"))});
     }
     return html + QStringLiteral("</table>");
 }
 
 QString commands(const QJsonObject& record) {
     const QJsonArray commands = record[QStringLiteral("commands")].toArray();
-    QString html = QStringLiteral("<h3>Write commands</h3>");
+    QString html = RecordReportHtmlTexts::tr("<h3>Write commands</h3>");
     if (commands.isEmpty()) {
-        return html + QStringLiteral("<p>No write command was sent.</p>");
+        return html + RecordReportHtmlTexts::tr("<p>No write command was sent.</p>");
     }
     for (const QJsonValue& value : commands) {
         const QJsonObject command = value.toObject();
-        QString title = QStringLiteral("<p><b>%1 %2</b> to address %3")
+        QString title = RecordReportHtmlTexts::tr("<p><b>%1 %2</b> to address %3")
                             .arg(timeText(command[QStringLiteral("time")]),
                                  escaped(command[QStringLiteral("button")].toString()))
                             .arg(command[QStringLiteral("address")].toInt());
@@ -172,11 +187,13 @@ QString commands(const QJsonObject& record) {
                 QStringLiteral(", into ") + rangeText(command[QStringLiteral("correctionRange")]);
         }
         if (!command[QStringLiteral("complete")].toBool()) {
-            title += QStringLiteral(": <b>cut short</b>, not every write went out");
+            title += RecordReportHtmlTexts::tr(": <b>cut short</b>, not every write went out");
         }
         html += title + QStringLiteral("</p>") + QLatin1String(Table);
-        html += row({headCell(QStringLiteral("Register")), headCell(QStringLiteral("Field")),
-                     headCell(QStringLiteral("Value")), headCell(QStringLiteral("Answer"))});
+        html += row({headCell(RecordReportHtmlTexts::tr("Register")),
+                     headCell(RecordReportHtmlTexts::tr("Field")),
+                     headCell(RecordReportHtmlTexts::tr("Value")),
+                     headCell(RecordReportHtmlTexts::tr("Answer"))});
         for (const QJsonValue& write : command[QStringLiteral("writes")].toArray()) {
             const QJsonObject w = write.toObject();
             html += row(
@@ -209,9 +226,10 @@ QString statisticsCells(const QJsonValue& statistics, int decimals) {
 
 // One row for 显示值 and one for AD_TOTO per gather, under its click and range.
 QString gathers(const QJsonObject& record) {
-    QString html = QStringLiteral("<h3>Readings at each gather</h3><p>Over the %1 s before each "
+    QString html =
+        RecordReportHtmlTexts::tr("<h3>Readings at each gather</h3><p>Over the %1 s before each "
                                   "click of \"gather\".</p>")
-                       .arg(record[QStringLiteral("gatherSpanSeconds")].toInt());
+            .arg(record[QStringLiteral("gatherSpanSeconds")].toInt());
     QString rows;
     for (const QJsonValue& value : record[QStringLiteral("commands")].toArray()) {
         const QJsonObject gather = value.toObject()[QStringLiteral("gather")].toObject();
@@ -224,24 +242,25 @@ QString gathers(const QJsonObject& record) {
                          .arg(gather[QStringLiteral("range")].toInt()),
                      QStringLiteral("<td rowspan=\"2\" align=\"right\">%1</td>")
                          .arg(gather[QStringLiteral("readings")].toInt()),
-                     cell(QStringLiteral("显示值")),
+                     cell(RecordReportHtmlTexts::tr("显示值")),
                      statisticsCells(gather[QStringLiteral("显示值")], 1)});
-        rows += row({cell(QStringLiteral("AD_TOTO")),
+        rows += row({cell(RecordReportHtmlTexts::tr("AD_TOTO")),
                      statisticsCells(gather[QStringLiteral("AD_TOTO")], 0)});
     }
     if (rows.isEmpty()) {
-        return html + QStringLiteral("<p>No gather was sent.</p>");
+        return html + RecordReportHtmlTexts::tr("<p>No gather was sent.</p>");
     }
     html += QLatin1String(WideTable);
-    html += row({headCell(QStringLiteral("Click")), headCell(QStringLiteral("Range")),
-                 headCell(QStringLiteral("Readings")), headCell(QString()),
-                 headCell(QStringLiteral("Mean")), headCell(QStringLiteral("SD")),
-                 headCell(QStringLiteral("Min")), headCell(QStringLiteral("Max"))});
+    html += row(
+        {headCell(RecordReportHtmlTexts::tr("Click")), headCell(RecordReportHtmlTexts::tr("Range")),
+         headCell(RecordReportHtmlTexts::tr("Readings")), headCell(QString()),
+         headCell(RecordReportHtmlTexts::tr("Mean")), headCell(RecordReportHtmlTexts::tr("SD")),
+         headCell(RecordReportHtmlTexts::tr("Min")), headCell(RecordReportHtmlTexts::tr("Max"))});
     return html + rows + QStringLiteral("</table>");
 }
 
 QString portEvents(const QJsonObject& record) {
-    QString html = QStringLiteral("<h3>Port</h3><ul>");
+    QString html = RecordReportHtmlTexts::tr("<h3>Port</h3><ul>");
     for (const QJsonValue& value : record[QStringLiteral("portEvents")].toArray()) {
         const QJsonObject event = value.toObject();
         html += QStringLiteral("<li>%1 %2: %3</li>")
@@ -257,14 +276,16 @@ QString portEvents(const QJsonObject& record) {
 QString recordReportHtml(const QJsonObject& record) {
     QString html = QStringLiteral("<html><body>") + header(record);
     if (!record[QStringLiteral("validReply")].toBool()) {
-        html += QStringLiteral("<p><b>No valid reply from the instrument yet.</b> Nothing was "
-                               "read from it, so there is nothing found or left to show.</p>");
+        html += RecordReportHtmlTexts::tr(
+            "<p><b>No valid reply from the instrument yet.</b> Nothing was "
+            "read from it, so there is nothing found or left to show.</p>");
     } else {
         html += foundAndLeft(record);
     }
     html += commands(record) + gathers(record);
     if (record[QStringLiteral("validReply")].toBool()) {
-        html += QStringLiteral("<h3>Trend of the session</h3><p><img src=\"%1\" width=\"660\"></p>")
+        html += RecordReportHtmlTexts::tr(
+                    "<h3>Trend of the session</h3><p><img src=\"%1\" width=\"660\"></p>")
                     .arg(QLatin1String(TrendPictureName));
     }
     return html + portEvents(record) + QStringLiteral("</body></html>");

@@ -1,5 +1,6 @@
 #include "record_trend_picture.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QPainter>
@@ -11,6 +12,10 @@
 
 namespace tirno {
 namespace {
+
+struct RecordTrendPictureTexts {
+    Q_DECLARE_TR_FUNCTIONS(tirno::RecordTrendPicture)
+};
 
 const QColor DisplayColour(0x1f, 0x5f, 0xbf);
 const QColor AdTotoColour(0xc0, 0x50, 0x10);
@@ -193,7 +198,7 @@ QImage recordTrendPicture(const QJsonObject& record, const QSize& size) {
 
     const std::vector<Second>& seconds = layout.seconds;
     if (seconds.empty()) {
-        painter.drawText(plot, Qt::AlignCenter, QStringLiteral("no valid reply"));
+        painter.drawText(plot, Qt::AlignCenter, RecordTrendPictureTexts::tr("no valid reply"));
         return image;
     }
     const qint64 first = layout.first;
@@ -225,14 +230,14 @@ QImage recordTrendPicture(const QJsonObject& record, const QSize& size) {
     const double textTop = plot.top() + metrics.ascent();
     const double textBottom = plot.bottom();
     painter.setPen(DisplayColour);
-    painter.drawText(QPointF(4, metrics.ascent()), QStringLiteral("显示值"));
+    painter.drawText(QPointF(4, metrics.ascent()), RecordTrendPictureTexts::tr("显示值"));
     painter.drawText(QPointF(4, textTop), QString::number(display.high, 'f', 1));
     painter.drawText(QPointF(4, textBottom), QString::number(display.low, 'f', 1));
     painter.setPen(AdTotoColour);
     const auto rightAligned = [&](const QString& text, double y) {
         painter.drawText(QPointF(size.width() - 4 - metrics.horizontalAdvance(text), y), text);
     };
-    rightAligned(QStringLiteral("AD_TOTO"), metrics.ascent());
+    rightAligned(RecordTrendPictureTexts::tr("AD_TOTO"), metrics.ascent());
     rightAligned(QString::number(adToto.high, 'f', 0), textTop);
     rightAligned(QString::number(adToto.low, 'f', 0), textBottom);
     painter.setPen(Qt::black);
@@ -243,8 +248,8 @@ QImage recordTrendPicture(const QJsonObject& record, const QSize& size) {
     // The marks left without a label are said, so that none is taken for another's.
     if (labels.size() < marks.size()) {
         const QString unlabelled =
-            QStringLiteral("%1 of %2 command marks unlabelled (too close together): see the "
-                           "write commands")
+            RecordTrendPictureTexts::tr("%1 of %2 command marks unlabelled (too close together): "
+                                        "see the write commands")
                 .arg(marks.size() - labels.size())
                 .arg(marks.size());
         painter.drawText(

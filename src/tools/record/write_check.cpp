@@ -1,5 +1,6 @@
 #include "write_check.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 
@@ -72,8 +73,10 @@ QString WriteCheck::untoldDifferenceText() const {
     QStringList differences;
     for (const Value& value : values_) {
         if (value.reported && !value.matches() && value.answer != WriteAnswer::Refused) {
-            differences << QStringLiteral("%1 %2 where %3 was written")
-                               .arg(value.field->name())
+            differences << QCoreApplication::translate("tirno::WriteCheck",
+                                                       "%1 %2 where %3 was written")
+                               .arg(QCoreApplication::translate(ReadingFieldContext,
+                                                                value.field->caption))
                                .arg(*value.reported)
                                .arg(value.written);
         }

@@ -56,7 +56,8 @@ public:
     // The button of the command that interrupted it.
     std::optional<CommandButton> interruptedBy() const { return interruptedBy_; }
 
-    // The values that differ although the instrument did not refuse their writes: "DS_H 3000
+    // The values that differ although the instrument did not refuse their writes, in the
+    // panel's language: "DS_H 3000
     // where 1000 was written, DS_L 0 where 5 was written"; empty when there are none. A
     // refused write was told to the technician when its command ended, with the exception
     // and the fate of the command's other writes; the replies that go on showing the old

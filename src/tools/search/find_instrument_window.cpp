@@ -7,6 +7,7 @@
 #include "search_report.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,15 +19,24 @@
 #include <QVBoxLayout>
 
 namespace tirno {
+namespace {
+
+struct FindInstrumentWindowTexts {
+    Q_DECLARE_TR_FUNCTIONS(tirno::FindInstrumentWindow)
+};
+
+} // namespace
 
 FindInstrumentWindow::FindInstrumentWindow(SearchHost& host, QWidget* parent)
     : QWidget(parent), host_(host), search_(host.searchPort()), target_(new QLabel(this)),
-      start_(new QPushButton(QStringLiteral("Search"), this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this)), progress_(new QProgressBar(this)),
+      start_(new QPushButton(FindInstrumentWindowTexts::tr("Search"), this)),
+      cancel_(new QPushButton(FindInstrumentWindowTexts::tr("Cancel"), this)),
+      progress_(new QProgressBar(this)),
       timeout_(new QLineEdit(QString::number(host.responseTimeoutMs()), this)),
       timeLeft_(new QLabel(this)), foundList_(new QListWidget(this)),
-      use_(new QPushButton(QStringLiteral("Use in panel"), this)), log_(new QPlainTextEdit(this)) {
-    setWindowTitle(QStringLiteral("TIRNO find the instrument"));
+      use_(new QPushButton(FindInstrumentWindowTexts::tr("Use in panel"), this)),
+      log_(new QPlainTextEdit(this)) {
+    setWindowTitle(FindInstrumentWindowTexts::tr("TIRNO find the instrument"));
     // The panel's window decides when the program ends; this one only closes itself.
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(640, 420);
@@ -34,7 +44,8 @@ FindInstrumentWindow::FindInstrumentWindow(SearchHost& host, QWidget* parent)
     target_->setObjectName(QStringLiteral("findTarget"));
     target_->setWordWrap(true);
     start_->setObjectName(QStringLiteral("findStart"));
-    start_->setToolTip(QStringLiteral("Poll every address at every speed and parity with the "
+    start_->setToolTip(
+        FindInstrumentWindowTexts::tr("Poll every address at every speed and parity with the "
                                       "panel's read request; the panel's port is closed "
                                       "meanwhile."));
     cancel_->setObjectName(QStringLiteral("findCancel"));
@@ -44,16 +55,18 @@ FindInstrumentWindow::FindInstrumentWindow(SearchHost& host, QWidget* parent)
     timeLeft_->setObjectName(QStringLiteral("findTimeLeft"));
     timeout_->setObjectName(QStringLiteral("findTimeout"));
     timeout_->setToolTip(
-        QStringLiteral("How long an instrument may take from the end of a request to the first "
-                       "byte of its answer, %1 to %2 ms. Addresses where nothing answers cost "
-                       "only a fast instrument's time; a slow instrument's answer is waited for "
-                       "up to this long.")
+        FindInstrumentWindowTexts::tr(
+            "How long an instrument may take from the end of a request to the first "
+            "byte of its answer, %1 to %2 ms. Addresses where nothing answers cost "
+            "only a fast instrument's time; a slow instrument's answer is waited for "
+            "up to this long.")
             .arg(LineTimes::ShortestResponseTimeoutMs)
             .arg(LineTimes::LongestResponseTimeoutMs));
     foundList_->setObjectName(QStringLiteral("findFound"));
     use_->setObjectName(QStringLiteral("findUse"));
-    use_->setToolTip(QStringLiteral("Put the chosen instrument's port, settings and address "
-                                    "into the panel's fields."));
+    use_->setToolTip(
+        FindInstrumentWindowTexts::tr("Put the chosen instrument's port, settings and address "
+                                      "into the panel's fields."));
     log_->setObjectName(QStringLiteral("findLog"));
     log_->setReadOnly(true);
     log_->setMaximumBlockCount(1000);
@@ -64,7 +77,7 @@ FindInstrumentWindow::FindInstrumentWindow(SearchHost& host, QWidget* parent)
     controls->addWidget(progress_, 1);
     controls->addWidget(timeLeft_);
     auto* timeout = new QHBoxLayout;
-    timeout->addWidget(new QLabel(QStringLiteral("Response time-out (ms):"), this));
+    timeout->addWidget(new QLabel(FindInstrumentWindowTexts::tr("Response time-out (ms):"), this));
     timeout->addWidget(timeout_);
     timeout->addStretch(1);
     auto* found = new QHBoxLayout;
@@ -74,7 +87,7 @@ FindInstrumentWindow::FindInstrumentWindow(SearchHost& host, QWidget* parent)
     layout->addWidget(target_);
     layout->addLayout(controls);
     layout->addLayout(timeout);
-    layout->addWidget(new QLabel(QStringLiteral("Instruments found:"), this));
+    layout->addWidget(new QLabel(FindInstrumentWindowTexts::tr("Instruments found:"), this));
     layout->addLayout(found);
     layout->addWidget(log_, 1);
 
@@ -101,8 +114,9 @@ void FindInstrumentWindow::startSearch() {
     }
     const auto timeoutMs = responseTimeoutFromText(timeout_->text());
     if (!timeoutMs) {
-        note(QStringLiteral("the response time-out must be a number of ms from %1 to %2, not "
-                            "\"%3\"")
+        note(FindInstrumentWindowTexts::tr(
+                 "the response time-out must be a number of ms from %1 to %2, not "
+                 "\"%3\"")
                  .arg(LineTimes::ShortestResponseTimeoutMs)
                  .arg(LineTimes::LongestResponseTimeoutMs)
                  .arg(timeout_->text()));
@@ -138,11 +152,13 @@ void FindInstrumentWindow::useSelected() {
     const FoundInstrument instrument = found_[static_cast<std::size_t>(row)];
     cancelSearch();
     host_.useFound(portName_, instrument);
-    note(QStringLiteral("the panel's fields now hold %1 %2 and address %3: \"Begain\" polls it%4")
+    note(FindInstrumentWindowTexts::tr(
+             "the panel's fields now hold %1 %2 and address %3: \"Begain\" polls it%4")
              .arg(portName_, lineSettingsText(instrument.settings))
              .arg(instrument.address)
-             .arg(portWasOpen_ ? QStringLiteral(" once \"Close/OP\" has closed the port, which "
-                                                "is open at the settings it had")
+             .arg(portWasOpen_ ? FindInstrumentWindowTexts::tr(
+                                     " once \"Close/OP\" has closed the port, which "
+                                     "is open at the settings it had")
                                : QString()));
 }
 
@@ -178,7 +194,7 @@ void FindInstrumentWindow::closeEvent(QCloseEvent* event) {
 void FindInstrumentWindow::showTarget() {
     const QString name = host_.portName();
     const QString device = host_.portDevice();
-    target_->setText(QStringLiteral("Port %1%2, starting from %3")
+    target_->setText(FindInstrumentWindowTexts::tr("Port %1%2, starting from %3")
                          .arg(name,
                               device == name ? QString() : QStringLiteral(" (%1)").arg(device),
                               host_.lineSettings()));
@@ -186,9 +202,10 @@ void FindInstrumentWindow::showTarget() {
 
 void FindInstrumentWindow::showProgress() {
     progress_->setValue(search_.pollsDone());
-    timeLeft_->setText(search_.running()
-                           ? QStringLiteral("at most %1 left").arg(durationText(search_.msLeft()))
-                           : QString());
+    timeLeft_->setText(
+        search_.running()
+            ? FindInstrumentWindowTexts::tr("at most %1 left").arg(durationText(search_.msLeft()))
+            : QString());
 }
 
 void FindInstrumentWindow::settingEnded(const SettingReport& report) {
@@ -199,11 +216,12 @@ void FindInstrumentWindow::settingEnded(const SettingReport& report) {
 
 void FindInstrumentWindow::instrumentFound(const FoundInstrument& instrument) {
     found_.push_back(instrument);
-    foundList_->addItem(
-        QStringLiteral("%1 address %2%3")
-            .arg(lineSettingsText(instrument.settings))
-            .arg(instrument.address)
-            .arg(instrument.answers255 ? QStringLiteral(" (answers 255)") : QString()));
+    foundList_->addItem(FindInstrumentWindowTexts::tr("%1 address %2%3")
+                            .arg(lineSettingsText(instrument.settings))
+                            .arg(instrument.address)
+                            .arg(instrument.answers255
+                                     ? FindInstrumentWindowTexts::tr(" (answers 255)")
+                                     : QString()));
     if (foundList_->currentRow() < 0) {
         foundList_->setCurrentRow(0);
     }

@@ -7,11 +7,16 @@
 #include "protocol/requests.h"
 #include "search_timing.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 
 namespace tirno {
 namespace {
+
+struct InstrumentSearchTexts {
+    Q_DECLARE_TR_FUNCTIONS(tirno::InstrumentSearch)
+};
 
 constexpr int BufferBytes = 1024;
 constexpr std::size_t RequestBytes = 8;
@@ -140,7 +145,8 @@ void InstrumentSearch::startSetting() {
             return;
         }
         if (comm_.lastError() != PortError::SettingsRefused) {
-            finish(QStringLiteral("cannot open %1: %2").arg(device_, openRefusal(comm_)));
+            finish(
+                InstrumentSearchTexts::tr("cannot open %1: %2").arg(device_, openRefusal(comm_)));
             return;
         }
         report_.refusedBecause = comm_.lastErrorText();
@@ -197,7 +203,8 @@ void InstrumentSearch::ask(std::uint8_t address, bool again) {
     const RequestFrame request = buildPollRequest(address);
     comm_.setInBufferCount(0);
     if (!comm_.output(request)) {
-        finish(QStringLiteral("cannot send to %1: %2").arg(device_, comm_.lastErrorText()));
+        finish(
+            InstrumentSearchTexts::tr("cannot send to %1: %2").arg(device_, comm_.lastErrorText()));
         return;
     }
     out_ = Asked{address, line_.nowMs(), again, false, false};
@@ -209,7 +216,7 @@ void InstrumentSearch::receive() {
     }
     switch (comm_.commEvent()) {
     case CommEvent::PortLost:
-        finish(QStringLiteral("%1 was lost: %2").arg(device_, comm_.lastErrorText()));
+        finish(InstrumentSearchTexts::tr("%1 was lost: %2").arg(device_, comm_.lastErrorText()));
         return;
     case CommEvent::Receive:
         comm_.input();

@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeAxis>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -17,6 +18,10 @@
 
 namespace tirno {
 namespace {
+
+struct TrendWindowTexts {
+    Q_DECLARE_TR_FUNCTIONS(tirno::TrendWindow)
+};
 
 constexpr qint64 MinuteMs = 60 * 1000;
 constexpr qint64 SecondMs = 1000;
@@ -37,9 +42,9 @@ std::pair<double, double> rangeOf(const std::vector<QPointF>& points) {
 QString statisticsText(const QString& line, const std::vector<double>& values, int decimals) {
     const ReadingStatistics s = statisticsOf(values);
     if (s.count == 0) {
-        return QStringLiteral("%1: no reply in the span").arg(line);
+        return TrendWindowTexts::tr("%1: no reply in the span").arg(line);
     }
-    return QStringLiteral("%1: mean %2, sd %3, min %4, max %5 (%6 points)")
+    return TrendWindowTexts::tr("%1: mean %2, sd %3, min %4, max %5 (%6 points)")
         .arg(line, QString::number(s.mean, 'f', decimals + 1),
              QString::number(s.standardDeviation, 'f', decimals + 1),
              QString::number(s.minimum, 'f', decimals), QString::number(s.maximum, 'f', decimals))
@@ -56,27 +61,27 @@ TrendWindow::TrendWindow(QWidget* parent)
       statisticsSeconds_(new QSpinBox(this)), displayStatistics_(new QLabel(this)),
       adTotoStatistics_(new QLabel(this)), settledThreshold_(new QDoubleSpinBox(this)),
       settledSeconds_(new QSpinBox(this)), settledLabel_(new QLabel(this)) {
-    setWindowTitle(QStringLiteral("TIRNO trend"));
+    setWindowTitle(TrendWindowTexts::tr("TIRNO trend"));
     // The panel's window decides when the program ends; this one only closes itself.
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(900, 500);
 
     span_->setObjectName(QStringLiteral("trendSpan"));
     for (const int minutes : {1, 10, 60}) {
-        span_->addItem(QStringLiteral("%1 min").arg(minutes), minutes);
+        span_->addItem(TrendWindowTexts::tr("%1 min").arg(minutes), minutes);
     }
     lastReplyLabel_->setObjectName(QStringLiteral("trendLastReply"));
-    lastReplyLabel_->setText(QStringLiteral("no reply yet"));
+    lastReplyLabel_->setText(TrendWindowTexts::tr("no reply yet"));
     status_->setObjectName(QStringLiteral("trendStatus"));
     chartView_->setObjectName(QStringLiteral("trendChart"));
 
     display_->setObjectName(QStringLiteral("displaySeries"));
-    display_->setName(QStringLiteral("显示值"));
+    display_->setName(TrendWindowTexts::tr("显示值"));
     adToto_->setObjectName(QStringLiteral("adTotoSeries"));
-    adToto_->setName(QStringLiteral("AD_TOTO"));
+    adToto_->setName(TrendWindowTexts::tr("AD_TOTO"));
     timeAxis_->setFormat(QStringLiteral("hh:mm:ss"));
-    displayAxis_->setTitleText(QStringLiteral("显示值"));
-    adTotoAxis_->setTitleText(QStringLiteral("AD_TOTO"));
+    displayAxis_->setTitleText(TrendWindowTexts::tr("显示值"));
+    adTotoAxis_->setTitleText(TrendWindowTexts::tr("AD_TOTO"));
     adTotoAxis_->setLabelFormat(QStringLiteral("%.0f"));
     chart_->addSeries(display_);
     chart_->addSeries(adToto_);
@@ -89,7 +94,7 @@ TrendWindow::TrendWindow(QWidget* parent)
     adToto_->attachAxis(adTotoAxis_);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Span:"), this));
+    top->addWidget(new QLabel(TrendWindowTexts::tr("Span:"), this));
     top->addWidget(span_);
     top->addWidget(lastReplyLabel_);
     top->addStretch();
@@ -121,7 +126,7 @@ void TrendWindow::buildStatisticsRow(QHBoxLayout& row) {
     statisticsSeconds_->setValue(DefaultStatisticsSeconds);
     displayStatistics_->setObjectName(QStringLiteral("trendDisplayStatistics"));
     adTotoStatistics_->setObjectName(QStringLiteral("trendAdTotoStatistics"));
-    row.addWidget(new QLabel(QStringLiteral("Over the last"), this));
+    row.addWidget(new QLabel(TrendWindowTexts::tr("Over the last"), this));
     row.addWidget(statisticsSeconds_);
     auto* lines = new QVBoxLayout;
     lines->addWidget(displayStatistics_);
@@ -144,9 +149,10 @@ void TrendWindow::buildSettledRow(QHBoxLayout& row) {
     settledSeconds_->setSuffix(QStringLiteral(" s"));
     settledSeconds_->setValue(DefaultSettledSeconds);
     settledLabel_->setObjectName(QStringLiteral("trendSettled"));
-    row.addWidget(new QLabel(QStringLiteral("Settled when the sd of 显示值 stays below"), this));
+    row.addWidget(
+        new QLabel(TrendWindowTexts::tr("Settled when the sd of 显示值 stays below"), this));
     row.addWidget(settledThreshold_);
-    row.addWidget(new QLabel(QStringLiteral("for"), this));
+    row.addWidget(new QLabel(TrendWindowTexts::tr("for"), this));
     row.addWidget(settledSeconds_);
     row.addWidget(settledLabel_);
     row.addStretch();
@@ -171,15 +177,15 @@ void TrendWindow::restartSettledWatch() {
 void TrendWindow::showSettled() {
     QString text;
     if (paused_) {
-        text = QStringLiteral("paused");
+        text = TrendWindowTexts::tr("paused");
     } else if (!settled_.standardDeviation()) {
-        text = QStringLiteral("not judged yet: too few readings");
+        text = TrendWindowTexts::tr("not judged yet: too few readings");
     } else if (settled_.settled()) {
-        text = QStringLiteral("settled");
+        text = TrendWindowTexts::tr("settled");
     } else if (settled_.belowSince()) {
-        text = QStringLiteral("settling");
+        text = TrendWindowTexts::tr("settling");
     } else {
-        text = QStringLiteral("not settled");
+        text = TrendWindowTexts::tr("not settled");
     }
     if (text != settledLabel_->text()) {
         settledLabel_->setText(text);
@@ -196,8 +202,8 @@ void TrendWindow::showStatistics() {
         display.push_back(point.displayValue);
         adToto.push_back(point.adToto);
     }
-    displayStatistics_->setText(statisticsText(QStringLiteral("显示值"), display, 1));
-    adTotoStatistics_->setText(statisticsText(QStringLiteral("AD_TOTO"), adToto, 0));
+    displayStatistics_->setText(statisticsText(TrendWindowTexts::tr("显示值"), display, 1));
+    adTotoStatistics_->setText(statisticsText(TrendWindowTexts::tr("AD_TOTO"), adToto, 0));
 }
 
 qint64 TrendWindow::spanMs() const {
@@ -208,7 +214,7 @@ void TrendWindow::observe(const TrafficEvent& event) {
     switch (event.kind) {
     case TrafficKind::PortLost:
         paused_ = true;
-        status_->setText(QStringLiteral("paused: port lost"));
+        status_->setText(TrendWindowTexts::tr("paused: port lost"));
         settled_.restart();
         showSettled();
         break;
@@ -266,7 +272,7 @@ void TrendWindow::replot() {
     const auto [adTotoLow, adTotoHigh] = rangeOf(adTotoPoints);
     adTotoAxis_->setRange(adTotoLow, adTotoHigh);
     lastReplyLabel_->setText(
-        QStringLiteral("last reply %1")
+        TrendWindowTexts::tr("last reply %1")
             .arg(lastReply_.toLocalTime().toString(QStringLiteral("hh:mm:ss.zzz"))));
 }
 
