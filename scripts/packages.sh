@@ -10,6 +10,7 @@ package_packages=(help2man dpkg-dev lintian)
 # openbox, xwininfo and xprop (x11-utils) and xdotool run the panel under a window manager,
 # and click in the real program's windows.
 test_packages=(libgtest-dev libmodbus-dev socat clang libclang-rt-14-dev poppler-utils xvfb openbox x11-utils xdotool "${package_packages[@]}")
-# What bench/run.sh needs beyond the tests: Google Benchmark, Xlib for its launcher, the
-# programs it compares the panel with, and the X server it draws on.
+# What bench/run.sh and bench/compare.sh need beyond the tests: Google Benchmark, Xlib for
+# the launcher, the programs the panel is compared with, the X server it draws on, and
+# valgrind (callgrind, and its client-request header for the comparison's poll run).
 bench_packages=(libbenchmark-dev libmodbus-dev libx11-dev mbpoll cutecom xvfb valgrind)

@@ -1,12 +1,14 @@
-// tirno-bench-panel: the real panel window over the real QSerialPort facility, driven through
-// its controls for one measured poll run (see poll_run.h and driver_options.h).
+// tirno-bench-panel: the panel as tirno builds it (its window, the traffic tap and what always
+// watches it) over the real QSerialPort facility, driven through its controls for one
+// measured poll run (see poll_run.h and driver_options.h).
 
+#include "app/command_line.h"
+#include "app/panel_assembly.h"
 #include "drawing_application.h"
 #include "driver_options.h"
 #include "link/line/qt_comm_facility.h"
 #include "link/traffic/traffic_tap.h"
 #include "poll_run.h"
-#include "tools/tool_windows.h"
 
 #include <cstdio>
 
@@ -51,24 +53,21 @@ int main(int argc, char* argv[]) {
     tirno::CommFacility& measured =
         stamped ? static_cast<tirno::CommFacility&>(*stamped) : serialPort;
     tirno::TrafficTap tap(measured);
-    tirno::ToolWindows tools(tap);
-    tirno::CommFacility& comm =
-        options->monitor ? static_cast<tirno::CommFacility&>(tap) : measured;
 
     FailingMessageSink messages;
     const tirno::SystemClock clock;
     tirno::PortDirectory ports;
     ports.map(1, options->device);
-    tirno::PanelWindow window(comm, messages, clock, ports);
+    tirno::PanelAssembly panel(tap, messages, clock, ports, tirno::CommandLine());
+    tirno::PanelWindow& window = panel.window();
     if (!options->hidden) {
-        window.show();
+        panel.show();
     }
     if (options->monitor) {
-        window.session().setTrafficObserver(&tap);
-        tools.openMonitor();
+        panel.tools().openMonitor();
     }
 
-    tirno::bench::PollRun run(window, comm, *options, stamped ? &*stamped : nullptr,
+    tirno::bench::PollRun run(window, tap, *options, stamped ? &*stamped : nullptr,
                               responder ? &*responder : nullptr);
     if (responder) {
         app.setAfterDrawing([&run] { run.afterDrawing(); });

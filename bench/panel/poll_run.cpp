@@ -37,7 +37,7 @@ PollRun::PollRun(PanelWindow& window, CommFacility& comm, const DriverOptions& o
 }
 
 void PollRun::begin() {
-    const QWindow* handle = window_.windowHandle();
+    const QWindow* handle = window_.window()->windowHandle();
     if (!options_.hidden && (handle == nullptr || !handle->isExposed())) {
         QTimer::singleShot(ExposedCheckMs, this, &PollRun::begin);
         return;

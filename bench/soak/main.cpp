@@ -1,10 +1,13 @@
-// tirno-soak: the real panel window polling tirno-sim over a pseudo-terminal at a 1 ms
-// Delay until it has sent 100,000 requests (see README.md). Prints the figures as tables;
-// exits 1 when the resident set grew or the panel had to say something.
+// tirno-soak: the panel as tirno builds it (the window, the traffic tap and what always
+// watches it) polling tirno-sim over a pseudo-terminal at a 1 ms Delay until it has sent
+// 100,000 requests (see README.md). Prints the figures as tables; exits 1 when the resident
+// set grew or the panel had to say something.
 
+#include "app/command_line.h"
 #include "app/demo_instrument.h"
+#include "app/panel_assembly.h"
 #include "link/line/qt_comm_facility.h"
-#include "panel/panel_window.h"
+#include "link/traffic/traffic_tap.h"
 #include "session/message_sink.h"
 #include "soak_report.h"
 #include "soak_run.h"
@@ -65,10 +68,12 @@ int main(int argc, char** argv) {
     tirno::PortDirectory ports;
     ports.map(1, device);
     tirno::QtCommFacility comm;
+    tirno::TrafficTap tap(comm);
     KeptMessages messages;
     const tirno::SystemClock clock;
-    tirno::PanelWindow window(comm, messages, clock, ports);
-    window.show();
+    tirno::PanelAssembly panel(tap, messages, clock, ports, tirno::CommandLine());
+    tirno::PanelWindow& window = panel.window();
+    panel.show();
 
     constexpr std::int64_t WarmUpShare = 50; // the first 2 % of the polls
     tirno::soak::SoakRun run(window, options.polls,

@@ -9,19 +9,15 @@
 #include "link/ports/port_assignments.h"
 #include "link/traffic/appended_file.h"
 #include "link/traffic/frame_trace.h"
-#include "link/traffic/line_watch.h"
 #include "link/traffic/traffic_tap.h"
 #include "panel/message_box_sink.h"
-#include "panel/panel_window.h"
-#include "panel_search_host.h"
+#include "panel_assembly.h"
 #include "port_commands.h"
 #include "quit_on_signals.h"
 #include "scan_command.h"
-#include "screen_fit.h"
 #include "tools/log/readings_log.h"
 #include "tools/record/calibration_reports.h"
 #include "tools/record/record_report.h"
-#include "tools/tool_windows.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -137,13 +133,6 @@ int main(int argc, char* argv[]) {
 
     tirno::QtCommFacility serialPort;
     tirno::TrafficTap tap(serialPort);
-    // However the panel ends (its window closed, a signal), the port is closed through the
-    // tap, so that the trace and the monitor end with its CLOSE line.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &tap, [&tap] {
-        if (tap.portOpen()) {
-            tap.setPortOpen(false);
-        }
-    });
     QTextStream traceErr(stderr);
     std::optional<tirno::FrameTrace> stderrTrace;
     if (options.trace) {
@@ -159,36 +148,22 @@ int main(int argc, char* argv[]) {
     if (options.readingsLog) {
         tap.addObserver(readingsLog);
     }
-    // The line check and the calibration record watch every frame while the panel runs, so
-    // the tap always stands between panel and port; the monitor and the trend may join it at
-    // any time.
-    tirno::LineWatch lineWatch(tap);
-    tirno::CalibrationReports reports(tap, QStringLiteral(TIRNO_VERSION));
 
     tirno::MessageBoxSink messages;
     const tirno::SystemClock clock;
-    tirno::PanelWindow window(tap, messages, clock, ports, options.presets);
-    window.session().setEchoMode(options.echo);
-    window.session().setResponseTimeoutMs(options.responseTimeoutMs);
-    window.session().setTrafficObserver(&tap);
-    window.session().setCommandObserver(&reports.commandObserver());
-    QObject::connect(&lineWatch, &tirno::LineWatch::verdictChanged, &window,
-                     &tirno::PanelWindow::showLineVerdict);
-    tirno::PanelSearchHost searchHost(window, tap, options.echo, options.responseTimeoutMs);
-    tirno::ToolWindows tools(tap, &lineWatch, &searchHost);
-    tools.addShortcutsTo(window);
-    reports.attachTo(window);
+    tirno::PanelAssembly panel(tap, messages, clock, ports, options);
+    tirno::PanelWindow& window = panel.window();
+    tirno::ToolWindows& tools = panel.tools();
+    tirno::CalibrationReports& reports = panel.reports();
     messages.setParent(&window);
     if (options.monitor || options.trend) {
         // The tools open beside the panel, where they cover least of it; for that the panel
         // stands in the screen's corner, not wherever the window manager would put it.
         window.move(window.screen()->availableGeometry().topLeft());
     }
-    const tirno::ScreenFittedWindow shown(window);
-    tools.placeBeside(shown.topLevel(), tirno::WindowDecorationAllowance,
-                      tirno::panelRowsKeptInView());
+    panel.show();
 
-    tirno::FileNotices fileNotices(shown.topLevel());
+    tirno::FileNotices fileNotices(panel.topLevel());
     for (auto* trace : {&stderrTrace, &fileTrace}) {
         if (*trace) {
             fileNotices.addTrace(**trace);
