@@ -84,17 +84,24 @@ void ExpectedRequests::ticked(bool portOpen, const FieldText& address) {
     owedPoll_ = byte ? std::optional(referencePoll(*byte)) : std::nullopt;
 }
 
-bool ExpectedRequests::clicked(const CommandClick& click, bool portOpen) {
+std::string ExpectedRequests::clicked(const CommandClick& click, bool portOpen) {
     const auto writes = writesOf(click);
     const auto address = click.address->asByte();
-    if (!portOpen || !writes || !click.address->holdsNumber || !address) {
-        return false;
+    if (!portOpen) {
+        lastRefusal_ = "the port is closed";
+    } else if (!writes) {
+        lastRefusal_ = click.button == Button::Gather ? "no range is ticked"
+                                                      : "a value does not fit its register";
+    } else if (!click.address->holdsNumber || !address) {
+        lastRefusal_ = "the Address is not a number from 0 to 255";
+    } else {
+        lastRefusal_.clear();
+        for (const Write& write : *writes) {
+            writes_.push_back(referenceWrite(*address, write.registerNumber, write.value));
+        }
+        owedPoll_.reset();
     }
-    for (const Write& write : *writes) {
-        writes_.push_back(referenceWrite(*address, write.registerNumber, write.value));
-    }
-    owedPoll_.reset();
-    return true;
+    return lastRefusal_;
 }
 
 std::string ExpectedRequests::sent(std::span<const std::uint8_t> frame, bool fromBegain,
@@ -149,8 +156,11 @@ std::string ExpectedRequests::sentPoll(std::span<const std::uint8_t> frame, bool
 std::string ExpectedRequests::sentWrite(std::span<const std::uint8_t> frame) {
     if (writes_.empty()) {
         return "a write went out that no accepted command asked for (or of a command the port's "
-               "closing dropped): " +
-               hex(frame);
+               "closing dropped)" +
+               (lastRefusal_.empty()
+                    ? std::string()
+                    : "; the last command clicked had to be refused, as " + lastRefusal_) +
+               ": " + hex(frame);
     }
     if (!std::ranges::equal(frame, writes_.front())) {
         return "a write went out of order or to another address: " + hex(frame) +

@@ -42,8 +42,9 @@ public:
     void ticked(bool portOpen, const FieldText& address);
     void dropHeldPoll() { owedPoll_.reset(); }
 
-    // A write command was clicked: whether it must go out (its frames are then expected).
-    bool clicked(const CommandClick& click, bool portOpen);
+    // A write command was clicked: empty when it must go out (its frames are then expected),
+    // else why it must be refused.
+    std::string clicked(const CommandClick& click, bool portOpen);
     // The port closed or failed: the rest of every command is dropped.
     void abandonCommands() { writes_.clear(); }
     bool commandsPending() const { return !writes_.empty(); }
@@ -68,6 +69,8 @@ private:
     std::deque<std::vector<std::uint8_t>> writes_;
     std::int64_t timerPolls_ = 0;
     bool commandsDone_ = false;
+    // Why the last command clicked had to be refused; empty when it was to go out.
+    std::string lastRefusal_;
 };
 
 } // namespace tirno::fuzzing

@@ -1,8 +1,8 @@
-// Fuzzes the panel's session with the link's framing and echo cancelling below it, on
-// virtual time: the input is a script of bytes arriving in pieces, ticks, clicks with
-// hostile field texts, the adapter pulled and put back and message boxes left up (see
-// session_script.h). SessionRig checks what a technician relies on after every event and
-// aborts on the first breach.
+// Fuzzes the panel's session with the link's line (its framing and the turnaround it
+// learns) and echo cancelling below it, on virtual time: the input is a script of bytes
+// arriving in pieces, ticks, clicks with hostile field texts, the adapter pulled and put back,
+// message boxes left up and a slow instrument (see session_script.h). SessionRig checks what a
+// technician relies on after every event and aborts on the first breach.
 
 #include "modbus_reference.h"
 #include "session_rig.h"

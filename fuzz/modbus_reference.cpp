@@ -6,6 +6,8 @@ namespace tirno::fuzzing {
 namespace {
 
 constexpr std::size_t DecodedLength = 51;
+constexpr std::int64_t SignBound = 16777216;
+constexpr std::int64_t PairRange = 4294967296;
 
 std::vector<std::uint8_t> closedByCrc(std::vector<std::uint8_t> frame) {
     const std::uint16_t crc = referenceCrc(frame);
@@ -62,6 +64,65 @@ std::uint16_t blockRegister(std::span<const std::uint8_t> reply, std::size_t k) 
     return static_cast<std::uint16_t>(reply[3 + 2 * k] * 256 + reply[4 + 2 * k]);
 }
 
+namespace {
+
+std::uint32_t pair(std::span<const std::uint8_t> reply, std::size_t k) {
+    return std::uint32_t{blockRegister(reply, k)} * 65536 + blockRegister(reply, k + 1);
+}
+
+std::int64_t signedPair(std::span<const std::uint8_t> reply, std::size_t k) {
+    const std::int64_t value = pair(reply, k);
+    return value > SignBound ? value - PairRange : value;
+}
+
+} // namespace
+
+ReferenceReading referenceReading(std::span<const std::uint8_t> reply) {
+    ReferenceReading reading;
+    reading.displayTenths = signedPair(reply, 0);
+    reading.adToto = pair(reply, 2);
+    reading.adGain = pair(reply, 4);
+    reading.adOfft = pair(reply, 6);
+    reading.baud = blockRegister(reply, 8);
+    reading.add = blockRegister(reply, 9);
+    reading.dsH = blockRegister(reply, 10);
+    reading.dsL = blockRegister(reply, 12);
+    reading.frequ = blockRegister(reply, 14);
+    reading.mode = blockRegister(reply, 15);
+    for (std::size_t i = 0; i < reading.corrections.size(); ++i) {
+        reading.corrections[i] = blockRegister(reply, 16 + i);
+    }
+    reading.linearCorrectionTenths = signedPair(reply, 22);
+    return reading;
+}
+
+std::vector<std::uint8_t> referenceReply(std::uint8_t address,
+                                         std::span<const std::uint16_t> registers) {
+    std::vector<std::uint8_t> frame{address, 0x03, static_cast<std::uint8_t>(2 * registers.size())};
+    for (const std::uint16_t value : registers) {
+        frame.push_back(high(value));
+        frame.push_back(low(value));
+    }
+    return closedByCrc(std::move(frame));
+}
+
+namespace {
+
+// The documentation's examples of the sign rule and of a plain pair.
+bool signRuleMatchesDocumentation() {
+    std::array<std::uint16_t, 50> registers{};
+    registers[0] = 0x0100;
+    registers[2] = 0xFFFF;
+    registers[3] = 0xFFFF;
+    const ReferenceReading bound = referenceReading(referenceReply(1, registers));
+    registers[1] = 0x0001;
+    const ReferenceReading past = referenceReading(referenceReply(1, registers));
+    return bound.displayTenths == 16777216 && past.displayTenths == -4278190079 &&
+           bound.adToto == 4294967295U;
+}
+
+} // namespace
+
 bool referenceMatchesDocumentation() {
     const std::vector<std::uint8_t> digits{'1', '2', '3', '4', '5', '6', '7', '8', '9'};
     return referenceCrc(digits) == 0x4B37 &&
@@ -75,7 +136,8 @@ bool referenceMatchesDocumentation() {
                std::vector<std::uint8_t>{0x01, 0x06, 0x00, 0x0A, 0x00, 0x0C, 0xA9, 0xCD} &&
            // As libmodbus writes an "illegal data value" answer to a write at address 255.
            referenceException(255, 0x06, 0x03) ==
-               std::vector<std::uint8_t>{0xFF, 0x86, 0x03, 0x63, 0x91};
+               std::vector<std::uint8_t>{0xFF, 0x86, 0x03, 0x63, 0x91} &&
+           signRuleMatchesDocumentation();
 }
 
 } // namespace tirno::fuzzing

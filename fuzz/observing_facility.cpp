@@ -66,8 +66,8 @@ void ObservingFacility::arrive(std::span<const std::uint8_t> bytes) {
     if (!line_.portOpen()) {
         return;
     }
+    listener_.arriving(bytes);
     const auto filtered = echoes_.filterArrived(bytes);
-    listener_.arriving(filtered.received);
     if (!filtered.received.empty()) {
         line_.deliver(filtered.received);
     }

@@ -3,8 +3,9 @@
 // The test facility as the session fuzzer sees it: every call the session makes reaches the
 // fuzzer's listener as it happens, on the virtual clock, and what comes from the line passes
 // the same echo canceller as in the program's own facility before it reaches the receive
-// buffer. Opening a device that is not there fails as a real open would. Nothing else is
-// changed on the way.
+// buffer. The listener hears the line itself, ahead of the canceller, so that what the
+// canceller lets through is judged too. Opening a device that is not there fails as a real open
+// would. Nothing else is changed on the way.
 
 #include "link/line/comm_facility.h"
 #include "link/line/echo_canceller.h"
@@ -19,7 +20,8 @@ namespace tirno::fuzzing {
 class LineListener {
 public:
     virtual ~LineListener() = default;
-    // Bytes reach the receive buffer (after the echo canceller).
+    // Bytes arrive from the line, as the adapter hands them over: the panel's own echoes
+    // among them, before the echo canceller.
     virtual void arriving(std::span<const std::uint8_t> bytes) = 0;
     // A frame went out on the line.
     virtual void sent(std::span<const std::uint8_t> frame) = 0;

@@ -22,12 +22,78 @@ constexpr qint64 QuietMs = 12000;
 constexpr std::int64_t QuietPolls = 6;
 constexpr int MostQuietSteps = 200000;
 constexpr int LatencyTimerMs = 16;
+// The panel's response time-out as it starts: the longest it waits for an answer to begin.
+constexpr qint64 ResponseTimeoutMs = 1000;
+// The answers of the quiet line a master may talk over while it learns how long the
+// instrument takes to turn round; after them, none.
+constexpr int AnswersToLearnFrom = 3;
 
-const std::array<std::vector<std::uint8_t>, 3>& pollReplies() {
-    static const std::array<std::vector<std::uint8_t>, 3> replies{
+// A reply whose every register differs from every other, so that a value read from any
+// other register than its own shows; the display value and the linear correction above the
+// sign rule's bound.
+std::vector<std::uint8_t> replyOfDistinctRegisters() {
+    std::array<std::uint16_t, 50> registers{};
+    for (std::size_t k = 0; k < registers.size(); ++k) {
+        registers[k] = static_cast<std::uint16_t>(0x1234 + 0x0F1F * k);
+    }
+    return referenceReply(0xFF, registers);
+}
+
+const std::array<std::vector<std::uint8_t>, 4>& pollReplies() {
+    static const std::array<std::vector<std::uint8_t>, 4> replies{
         testing::bytesOfHex(fixtures::ReplyA), testing::bytesOfHex(fixtures::ReplyB),
-        testing::bytesOfHex(fixtures::ReplyZero)};
+        testing::bytesOfHex(fixtures::ReplyZero), replyOfDistinctRegisters()};
     return replies;
+}
+
+// The first field of a reading shown that is not what the input's registers say, and both
+// values; empty when all are.
+std::string differingField(const ReadingView& shown, const ReferenceReading& said, bool liveFields,
+                           bool settings, bool corrections) {
+    const auto differs = [](const char* name, auto shownValue, auto saidValue) {
+        return shownValue == saidValue
+                   ? std::string()
+                   : std::string(name) + " shows " + std::to_string(shownValue) +
+                         " where the input's registers give " + std::to_string(saidValue);
+    };
+    std::vector<std::string> found;
+    if (liveFields) {
+        found = {differs("DisplayValue", shown.DisplayValue, said.displayTenths),
+                 differs("AD_TOTO", shown.AD_TOTO, said.adToto),
+                 differs("AD_GAIN", shown.AD_GAIN, said.adGain),
+                 differs("AD_OFFT", shown.AD_OFFT, said.adOfft),
+                 differs("the linear-correction value", shown.LinearCorrectionValue,
+                         said.linearCorrectionTenths),
+                 differs("frequ", shown.frequ, said.frequ),
+                 differs("mode", shown.mode, said.mode)};
+    }
+    if (settings) {
+        for (auto text :
+             {differs("BAUD", shown.BAUD, said.baud), differs("ADD", shown.ADD, said.add),
+              differs("DS_H", shown.DS_H, said.dsH), differs("DS_L", shown.DS_L, said.dsL)}) {
+            found.push_back(text);
+        }
+    }
+    if (corrections) {
+        for (std::size_t i = 0; i < shown.corrections.size(); ++i) {
+            found.push_back(differs(("correction value " + std::to_string(i + 1)).c_str(),
+                                    shown.corrections[i], said.corrections[i]));
+        }
+    }
+    const auto first =
+        std::ranges::find_if(found, [](const std::string& text) { return !text.empty(); });
+    return first == found.end() ? std::string() : *first;
+}
+
+// The reply as the instrument at `address` gives it: an instrument answers with its own
+// address.
+std::vector<std::uint8_t> replyFrom(std::uint8_t address, std::vector<std::uint8_t> reply) {
+    reply[0] = address;
+    reply.resize(reply.size() - 2);
+    const std::uint16_t crc = referenceCrc(reply);
+    reply.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    reply.push_back(static_cast<std::uint8_t>(crc >> 8));
+    return reply;
 }
 
 bool isWrite(std::span<const std::uint8_t> frame) {
@@ -37,7 +103,7 @@ bool isWrite(std::span<const std::uint8_t> frame) {
 } // namespace
 
 SessionRig::SessionRig(const ScriptLine& line)
-    : line_(line), model_(line.characterMs),
+    : line_(line), model_(line.characterMs, line.echo),
       lossReport_(timers_.makeTimer([this] { reportLoss(); })),
       piece_(timers_.makeTimer([this] { handOverNextPiece(); })), addressPick_(line.addressPick),
       delayPick_(line.delayPick) {
@@ -101,8 +167,25 @@ void SessionRig::wait(int ms) {
     }
 }
 
+// The instrument begins its answer once its turnaround after the last request is over.
+// An echo of the last frame comes back at once, the instrument's answer once its turnaround
+// after that frame is over.
 void SessionRig::answer(const Answer& answer) {
-    const auto bytes = answerBytes(answer);
+    const qint64 dueMs = lastSentMs_ + lineMs(lastFrame_.size()) + line_.turnaroundMs;
+    if (line_.turnaroundMs > 0 && now() < dueMs && now() < ScriptTimeMs) {
+        if (answer.echoFirst && !lastFrame_.empty()) {
+            arrive(lastFrame_);
+        }
+        timers_.advance(dueMs - now());
+        Answer rest = answer;
+        rest.echoFirst = false;
+        handOver(answerBytes(rest), answer);
+        return;
+    }
+    handOver(answerBytes(answer), answer);
+}
+
+void SessionRig::handOver(const std::vector<std::uint8_t>& bytes, const Answer& answer) {
     const std::size_t piece = answer.pieceBytes == 0 ? bytes.size() : answer.pieceBytes;
     quietPieceBytes_ = std::max<std::size_t>(1, std::min<std::size_t>(piece, 64));
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
@@ -117,7 +200,8 @@ void SessionRig::answer(const Answer& answer) {
 // The instrument answers the last request (a write by its echo, a poll by a reply), or says
 // something else; then the line may spoil it, repeat it, or bring the request back first.
 std::vector<std::uint8_t> SessionRig::answerBytes(const Answer& answer) const {
-    const auto& reply = pollReplies()[static_cast<std::size_t>(answer.reply) % 3];
+    const auto& reply =
+        pollReplies()[static_cast<std::size_t>(answer.reply) % pollReplies().size()];
     std::vector<std::uint8_t> bytes;
     switch (answer.kind) {
     case AnswerKind::Natural:
@@ -271,7 +355,13 @@ void SessionRig::command(const Click& click) {
     expected.address = &fieldText(addressPick_);
     const QString& at = expected.address->text;
     const int messagesBefore = box_.shown;
-    const bool goesOut = expected_.clicked(expected, fake_.portOpen());
+    const int writesBefore = writesSent_;
+    const bool pendingBefore = expected_.commandsPending();
+    const bool queuedBefore = session_.lineQueued();
+    const bool timerWasRunning = timer_.isActive();
+    const bool lostBefore = lost_;
+    const int boxEventsBefore = boxEvents_;
+    const std::string refusal = expected_.clicked(expected, fake_.portOpen());
     const auto text = [&](std::size_t i) { return expected.fields[i]->text; };
     switch (click.button) {
     case Button::TuningClear:
@@ -293,8 +383,22 @@ void SessionRig::command(const Click& click) {
         session_.saveAll(at);
         break;
     }
-    if (!goesOut && box_.shown == messagesBefore) {
-        breach("a command that cannot go out was refused without a word");
+    // Taken on: a write went out, or waits for the line, or polling stopped for it (what
+    // happened under a box of its own aside).
+    const bool said = box_.shown != messagesBefore;
+    const bool calm = boxEvents_ == boxEventsBefore && !lost_ && !lostBefore;
+    const bool wentOut = (writesSent_ != writesBefore && !pendingBefore) ||
+                         (calm && ((session_.lineQueued() && !queuedBefore) ||
+                                   (timerWasRunning && !timer_.isActive())));
+    if (!refusal.empty() && wentOut) {
+        breach("a command that must be refused, as " + refusal + ", was accepted" +
+               (said ? " (and a message shown)" : ""));
+    }
+    if (!refusal.empty() && !said) {
+        breach("a command that must be refused, as " + refusal + ", was refused without a word");
+    }
+    if (refusal.empty() && said && !wentOut && calm && fake_.portOpen()) {
+        breach("a command that must go out was refused with a message");
     }
 }
 
@@ -308,6 +412,7 @@ void SessionRig::port(const PortEvent& event) {
             fake_.present = false;
             absentSinceMs_ = now();
         }
+        mayHaveSeenGone_ = mayHaveSeenGone_ || lost_;
         if (fake_.portOpen()) {
             lose();
         }
@@ -347,6 +452,7 @@ void SessionRig::markLost() {
     watchSinceMs_ = now();
     watchGaveUp_ = false;
     seenGone_ = !fake_.present;
+    mayHaveSeenGone_ = !fake_.present;
     pollingWhenLost_ = timer_.isActive() || expected_.commandsPending();
     reopenedByWatch_ = false;
     expected_.abandonCommands();
@@ -415,8 +521,9 @@ int SessionRig::lineMs(std::size_t characters) const {
     return static_cast<int>(std::ceil(static_cast<double>(characters) * line_.characterMs));
 }
 
-// The script is over: the device is there, opens, and the instrument answers each request in the
-// script's last piece size, each piece as the line fills it (within an adapter's gaps).
+// The script is over: the device is there, opens, and the instrument at the address asked
+// answers each request in the script's last piece size, each piece as the line fills it (within an
+// adapter's gaps).
 void SessionRig::quiet() {
     timers_.advance(0);
     fake_.acceptOpens();
@@ -431,10 +538,12 @@ void SessionRig::quiet() {
     // The tick due now takes the interval from Delay: three of those after it.
     const auto delay = fieldText(delayPick_).number;
     const qint64 interval = delay && *delay >= 1 && *delay <= 65535 ? *delay : timer_.interval();
-    // Writes still to go come first, each at most a generous write cycle.
+    // Writes still to go come first, each at most a generous write cycle and as long as an
+    // answer may take to begin (a line taken to echo hides each write's answer as its echo,
+    // and an instrument heard to answer late is waited for).
     const auto writes = static_cast<qint64>(expected_.writesPending());
-    const qint64 limit =
-        timer_.interval() + 3 * interval + QuietMs + writes * (lineMs(2 * 105) + 100);
+    const qint64 limit = timer_.interval() + 3 * interval + QuietMs +
+                         writes * (lineMs(2 * 105) + 100 + ResponseTimeoutMs);
     const std::int64_t polls = expected_.timerPolls();
     const std::int64_t accepted = acceptedEver_;
     repliesHandedOver_ = 0;
@@ -484,6 +593,7 @@ void SessionRig::checkQuietEnd(std::int64_t polls, std::int64_t accepted) {
         const int opensBefore = opens_;
         fake_.present = false;
         absentSinceMs_ = now();
+        mayHaveSeenGone_ = true;
         timers_.advance(2 * PortWatch::CheckIntervalMs + 1);
         putBack();
         for (qint64 waited = 0; opens_ == opensBefore && waited < PortWatch::RetryMs + 1000;
@@ -522,16 +632,42 @@ void SessionRig::checkQuietEnd(std::int64_t polls, std::int64_t accepted) {
     }
 }
 
+// A 2-wire bus: a request heard while the instrument turns round is not taken in; one on the
+// pair while the answer is (its first byte included) spoils the rest of it.
 void SessionRig::respond(std::span<const std::uint8_t> request) {
     if (!answering_.empty()) {
-        return; // a 2-wire bus: the instrument does not hear it
+        if (now() + lineMs(request.size()) > answerStartsMs_ && now() < answerEndsMs_) {
+            spoilAnswer();
+        }
+        return;
     }
-    const auto& answer =
-        isWrite(request) ? std::vector(request.begin(), request.end()) : pollReplies()[0];
+    const auto answer = isWrite(request) ? std::vector(request.begin(), request.end())
+                                         : replyFrom(request[0], pollReplies()[0]);
     answering_.assign(answer.begin(), answer.end());
     answeringPoll_ = !isWrite(request);
-    piece_->start(lineMs(request.size()) + lineMs(std::min(quietPieceBytes_, answering_.size())) +
-                  1);
+    answerSpoilt_ = false;
+    answerStartsMs_ = now() + lineMs(request.size()) + line_.turnaroundMs;
+    answerEndsMs_ = answerStartsMs_ + lineMs(answer.size());
+    piece_->start(lineMs(request.size()) + line_.turnaroundMs +
+                  lineMs(std::min(quietPieceBytes_, answering_.size())) + 1);
+}
+
+// Once the instrument has answered a few polls, the panel knows how long it takes and no
+// poll's answer is talked over any more.
+void SessionRig::spoilAnswer() {
+    if (!std::exchange(answerSpoilt_, true) && answeringPoll_) {
+        ++pollAnswersSpoilt_;
+        if (repliesHandedOver_ + pollAnswersSpoilt_ > AnswersToLearnFrom) {
+            breach("a request went out on the quiet line while the answer to a poll was on "
+                   "the pair, after the instrument had handed over " +
+                   std::to_string(repliesHandedOver_) + " replies whole (and " +
+                   std::to_string(pollAnswersSpoilt_ - 1) + " spoilt), each beginning " +
+                   std::to_string(line_.turnaroundMs) + " ms after its request");
+        }
+    }
+    for (std::uint8_t& byte : answering_) {
+        byte = static_cast<std::uint8_t>(byte ^ 0x5A);
+    }
 }
 
 void SessionRig::handOverNextPiece() {
@@ -542,7 +678,7 @@ void SessionRig::handOverNextPiece() {
     }
     if (!answering_.empty()) {
         piece_->start(quietGapMs_);
-    } else if (answeringPoll_) {
+    } else if (answeringPoll_ && !answerSpoilt_) {
         ++repliesHandedOver_;
     }
     arrive(std::move(piece));
@@ -568,8 +704,29 @@ void SessionRig::checkState(const std::string& when) {
         breach(std::to_string(view_.readings) + " readings were shown for " +
                std::to_string(acceptedEver_) + " inputs that passed" + at);
     }
-    if (view_.readings > 0 && !showsReading(lastAccepted_)) {
-        breach("the reading shown is not that of the last input that passed" + at);
+    if (view_.readings > 0) {
+        if (const auto why = differingField(view_.lastReading, referenceReading(lastAccepted_),
+                                            true, true, true);
+            !why.empty()) {
+            breach("the reading shown is not that of the last input that passed: " + why + at);
+        }
+    }
+    if (view_.correctionsShown != correctionsChecked_) {
+        correctionsChecked_ = view_.correctionsShown;
+        if (const auto why = differingField(view_.lastCorrections, referenceReading(lastAccepted_),
+                                            false, false, true);
+            !why.empty()) {
+            breach("the correction fields are not those of the last input that passed: " + why +
+                   at);
+        }
+    }
+    if (view_.settingsShown != settingsChecked_) {
+        settingsChecked_ = view_.settingsShown;
+        if (const auto why = differingField(view_.lastSettings, referenceReading(lastAccepted_),
+                                            false, true, false);
+            !why.empty()) {
+            breach("the settings fields are not those of the last input that passed: " + why + at);
+        }
     }
     const bool saysLost = session_.portLost();
     if (saysLost && fake_.portOpen()) {
@@ -625,19 +782,6 @@ void SessionRig::checkAfterEvent() {
     }
 }
 
-// The reading shown holds the registers of the input (positions from the register map).
-bool SessionRig::showsReading(std::span<const std::uint8_t> input) const {
-    const ReadingView& shown = view_.lastReading;
-    const auto r = [&](std::size_t k) { return blockRegister(input, k); };
-    bool same = shown.AD_GAIN == (std::uint32_t{r(4)} << 16 | r(5)) && shown.BAUD == r(8) &&
-                shown.ADD == r(9) && shown.DS_H == r(10) && shown.DS_L == r(12) &&
-                shown.frequ == r(14) && shown.mode == r(15);
-    for (std::size_t i = 0; i < shown.corrections.size(); ++i) {
-        same = same && shown.corrections[i] == r(16 + i);
-    }
-    return same;
-}
-
 void SessionRig::breach(const std::string& what) const {
     std::fprintf(stderr, "fuzz_session: breach at %lld ms: %s\n",
                  static_cast<long long>(timers_.nowMs()), what.c_str());
@@ -665,6 +809,7 @@ void SessionRig::arriving(std::span<const std::uint8_t> bytes) {
 void SessionRig::sent(std::span<const std::uint8_t> frame) {
     trace("sent", frame);
     ++framesSent_;
+    model_.timePassed(now());
     if (const auto why = model_.requestBreach(now()); !why.empty()) {
         breach(why + ": " + toHexText(frame));
     }
@@ -672,8 +817,15 @@ void SessionRig::sent(std::span<const std::uint8_t> frame) {
         breach(why);
     }
     model_.requestSent(now(), frame);
+    if (tracing_ && model_.turnaroundMs()) {
+        std::fprintf(stderr,
+                     "  %7lld ms  (the instrument was heard to answer %lld ms after a request)\n",
+                     static_cast<long long>(now()), static_cast<long long>(*model_.turnaroundMs()));
+    }
+    lastSentMs_ = now();
     lastFrame_.assign(frame.begin(), frame.end());
     if (isWrite(frame)) {
+        ++writesSent_;
         lastWrite_ = lastFrame_;
     }
     if (quiet_) {
@@ -694,6 +846,7 @@ void SessionRig::outputFailed() {
 void SessionRig::taken(std::span<const std::uint8_t> input) {
     trace("input", input);
     const bool inArrival = arrivalDepth_ > 0 && now() == arrivalMs_;
+    model_.timePassed(now());
     if (const auto why = model_.inputBreach(now(), inArrival); !why.empty()) {
         breach(why);
     }
@@ -721,6 +874,9 @@ void SessionRig::portChanged(bool open) {
     ++opens_;
     if (lost_ && !inClick_) {
         reopenedByWatch_ = true;
+        if (!mayHaveSeenGone_) {
+            breach("the watch reopened a port whose device never went away (it failed in place)");
+        }
     }
     lost_ = false;
     lossUnreported_ = false;
@@ -733,6 +889,7 @@ void SessionRig::openRefused() {
         watchGaveUp_ = false;
         watchSinceMs_ = now();
         seenGone_ = !fake_.present;
+        mayHaveSeenGone_ = seenGone_;
     }
 }
 

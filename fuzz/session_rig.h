@@ -44,6 +44,7 @@ private:
     void run(const ScriptEvent& event, bool underBox);
     void wait(int ms);
     void answer(const Answer& answer);
+    void handOver(const std::vector<std::uint8_t>& bytes, const Answer& answer);
     std::vector<std::uint8_t> answerBytes(const Answer& answer) const;
     void arrive(std::vector<std::uint8_t> bytes);
     void click(const Click& click);
@@ -59,13 +60,13 @@ private:
     void reportLoss();
     void quiet();
     void respond(std::span<const std::uint8_t> request);
+    void spoilAnswer();
     void handOverNextPiece();
     void checkQuietEnd(std::int64_t polls, std::int64_t accepted);
 
     void checkState(const std::string& when);
     bool watchShouldHaveGivenUp() const;
     void checkAfterEvent();
-    bool showsReading(std::span<const std::uint8_t> input) const;
     [[noreturn]] void breach(const std::string& what) const;
     // With TIRNO_FUZZ_TRACE set, each event, frame sent, arrival and input as it happens.
     void trace(const char* what, std::span<const std::uint8_t> bytes) const;
@@ -105,6 +106,7 @@ private:
     std::uint8_t delayPick_ = 0;
     std::array<bool, 5> ranges_{};
     std::vector<std::uint8_t> lastFrame_;
+    qint64 lastSentMs_ = 0;
     std::vector<std::uint8_t> lastWrite_;
 
     // Where the script stands: inside "Begain", inside a click, under a box, handing over.
@@ -117,6 +119,7 @@ private:
     qint64 arrivalMs_ = -1;
     std::deque<std::vector<std::uint8_t>> deferred_;
     int framesSent_ = 0;
+    int writesSent_ = 0;
     int opens_ = 0;
     int opensAtQuiet_ = 0;
 
@@ -128,6 +131,9 @@ private:
     qint64 watchSinceMs_ = 0;
     std::optional<qint64> absentSinceMs_;
     bool seenGone_ = false;
+    // The device was away at some moment since, however briefly: without that the watch
+    // has no reason to reopen the port.
+    bool mayHaveSeenGone_ = false;
     bool watchGaveUp_ = false;
     // Every open refused since then (until the adapter is pulled), and when the device last
     // came back.
@@ -139,6 +145,8 @@ private:
     std::int64_t lastIn_ = 0;
     std::int64_t acceptedEver_ = 0;
     std::vector<std::uint8_t> lastAccepted_;
+    std::int64_t correctionsChecked_ = 0;
+    std::int64_t settingsChecked_ = 0;
 
     // The instrument once the script has gone quiet.
     bool quiet_ = false;
@@ -147,6 +155,10 @@ private:
     std::deque<std::uint8_t> answering_;
     bool answeringPoll_ = false;
     std::int64_t repliesHandedOver_ = 0;
+    bool answerSpoilt_ = false;
+    int pollAnswersSpoilt_ = 0;
+    qint64 answerStartsMs_ = 0;
+    qint64 answerEndsMs_ = 0;
 };
 
 } // namespace tirno::fuzzing

@@ -11,6 +11,10 @@ constexpr std::size_t MostPieceBytes = 64;
 // Gaps up to an adapter's latency timer are the common case; larger ones reach past it.
 constexpr int LatencyTimerMs = 16;
 
+int turnaroundMs(std::uint8_t code) {
+    return code < 100 ? code : 100 + (code - 100) * 5 / 2;
+}
+
 int waitMs(std::uint8_t code) {
     if (code < 100) {
         return code;
@@ -25,7 +29,7 @@ std::string describeAnswer(const Answer& answer) {
     static const std::array<const char*, 4> kinds{"the answer asked for", "an exception",
                                                   "a poll reply", "a write echo"};
     std::string text = std::string("Answer: ") + kinds[static_cast<std::size_t>(answer.kind)] +
-                       " (reply " + std::to_string(answer.reply % 3) + ")";
+                       " (reply " + std::to_string(answer.reply) + ")";
     text += answer.corrupt ? ", a bit flipped" : "";
     text += answer.truncate ? ", cut short" : "";
     text += answer.doubled ? ", twice" : "";
@@ -84,6 +88,7 @@ SessionScript::SessionScript(std::span<const std::uint8_t> bytes) : bytes_(bytes
     line_.echo = EchoModes[byte() % EchoModes.size()];
     line_.delayPick = byte();
     line_.addressPick = byte();
+    line_.turnaroundMs = turnaroundMs(byte());
 }
 
 std::uint8_t SessionScript::byte() {

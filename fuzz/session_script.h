@@ -4,12 +4,15 @@
 // line, then events. Every byte sequence is a script; a byte missing at the end reads as 0,
 // and the script ends with its bytes. fuzz/session_seeds.py writes scripts in this form.
 //
-// Header, 4 bytes: line speed (no line time, 9600, 19200, 115200 or 1200 baud, 8N1), echo
-// mode (Auto, On, Off), the Delay text, the Address text (field texts by pick).
+// Header, 5 bytes: line speed (no line time, 9600, 19200, 115200 or 1200 baud, 8N1), echo
+// mode (Auto, On, Off), the Delay text, the Address text (field texts by pick), and the
+// instrument's turnaround (0..99 ms, then 100 to 487 ms in 2.5 ms steps: a small instrument
+// answers within a few ms, older controllers and slow firmware take hundreds).
 //
 // Events, an opcode byte (taken modulo 7) and its arguments:
 //   0 Wait       ms code: 0..99 ms, then 10 ms steps to 990, then 100 ms steps to 5.5 s
-//   1 Answer     shape, piece, gap, extra: bytes from the instrument in pieces
+//   1 Answer     shape, piece, gap, extra: bytes from the instrument in pieces, the first
+//                once its turnaround after the last request has passed
 //   2 Noise      length (1..48), then that many bytes, in one piece
 //   3 Click      button (modulo 10), then the field picks the button reads
 //   4 Edit       field (bit 0: Address or Delay) and text pick (the other bits)
@@ -34,6 +37,8 @@ struct ScriptLine {
     EchoMode echo = EchoMode::Auto;
     std::uint8_t delayPick = 0;
     std::uint8_t addressPick = 0;
+    // From the end of a request to the first byte of the instrument's answer.
+    int turnaroundMs = 0;
 };
 
 struct Wait {
@@ -46,7 +51,7 @@ enum class AnswerKind { Natural, Exception, PollReply, WriteEcho };
 
 struct Answer {
     AnswerKind kind = AnswerKind::Natural;
-    int reply = 0;              // which of the poll replies
+    int reply = 0;              // which of the poll replies (4)
     bool corrupt = false;       // one bit flipped
     bool truncate = false;      // its last bytes missing
     bool doubled = false;       // twice, back to back

@@ -2,7 +2,7 @@
 """Writes the seed scripts of fuzz_session into fuzz/corpus/session/, one file per case from
 the real line: replies in pieces of 8, 13, 14 and 64 bytes after each write command, a reply
 trickling in slower than the line, an echoing adapter, the adapter pulled in the middle of a
-command and put back under its message box, a refused write. The byte layout is the one
+command and put back under its message box, a refused write, slow instruments. The byte layout is the one
 session_script.h describes; run this again after changing either."""
 
 import math
@@ -20,9 +20,15 @@ PORT = {"pull": 0, "back": 1, "fail": 2, "fail an output": 3, "refuse open": 4,
 CHARACTER_MS = 10 / 9.6
 
 
+def turnaround_code(ms):
+    """The header's turnaround: 0..99 ms as is, then 100 to 487 ms in 2.5 ms steps."""
+    return ms if ms < 100 else 100 + math.ceil((ms - 100) * 2 / 5)
+
+
 class Script:
-    def __init__(self, speed="9600", echo="off", delay="300", address="255"):
-        self.bytes = bytearray([SPEEDS[speed], ECHO[echo], TEXT[delay], TEXT[address]])
+    def __init__(self, speed="9600", echo="off", delay="300", address="255", turnaround=0):
+        self.bytes = bytearray([SPEEDS[speed], ECHO[echo], TEXT[delay], TEXT[address],
+                                turnaround_code(turnaround)])
 
     def wait(self, ms):
         """Waits in steps the script can say: 0..99 ms, tens of ms to 990, hundreds to 5.5 s."""
@@ -150,6 +156,25 @@ def seeds():
     s.port("back").wait(5500).click("Begain").wait(1000).port("pull").wait(300)
     s.port("back").wait(2000)
     out["reopen-refused-until-pulled"] = s
+    # Slow instruments: each answer begins its turnaround after the request (the script's
+    # answers wait for it), at a Delay shorter than the turnaround, with a command between
+    # the polls and a reply of distinct registers; the quiet line's instrument as slow.
+    for turnaround, delay in ((150, "100"), (300, "100"), (480, "250")):
+        s = Script(delay=delay, turnaround=turnaround).click("Begain").answer(pieces=14)
+        for _ in range(4):
+            s.answer(pieces=14, reply=3).wait(10)
+        s.click("CLEAR").answer(pieces=8).wait(10)
+        for _ in range(3):
+            s.answer(pieces=64, echo=False).wait(10)
+        out[f"slow-instrument-{turnaround}"] = s
+    # The same slow instrument behind an echoing adapter.
+    s = Script(echo="on", delay="100", turnaround=300).click("Begain")
+    for _ in range(4):
+        s.answer(echo=True, pieces=14).wait(10)
+    out["slow-instrument-echo-on"] = s
+    # A port that fails in place (the device stays): the watch waits for it to go.
+    s = Script().click("Begain").wait(10).answer(reply=3).wait(990).port("fail").wait(3000)
+    out["failed-in-place"] = s
     # A reply in two halves with a gap an adapter's latency timer leaves, then a flood.
     s = Script().click("Begain").wait(10).answer(pieces=53, gap=16).wait(990)
     s.noise(range(48)).noise(range(48, 96)).wait(1000)

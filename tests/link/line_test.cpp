@@ -175,6 +175,18 @@ private slots:
                       {send(0, Poll), arrive(159, reply), expect(159, State::Idle),
                        send(1000, Poll), expect(1225, State::AwaitingAnswer),
                        expect(1226, State::Idle)}};
+        // The poll's reply 12 ms after its 8 characters; the CLEAR echoed 8 ms after its own,
+        // a second CLEAR unanswered, a third, and 10 ms after it a poll's reply. It began too
+        // soon to answer the third, but a read's reply never answers a write: it answers the
+        // poll, 362 ms after the poll's end. The wait becomes 362 + 90 (a quarter more) + 10,
+        // 462 ms, and the third CLEAR's answer may follow until its 8 characters and 462 ms
+        // have passed: 360 + 470 = 830 ms.
+        QTest::newRow("a read's late reply is timed from the poll, not from a write")
+            << Script{1.0,
+                      Pace::Exchange,
+                      {send(0, Poll), arrive(20, reply), send(200, Clear), arrive(216, Clear),
+                       send(300, Clear), send(360, Clear), arrive(370, reply),
+                       expect(829, State::AnswerMayFollow), expect(830, State::Idle)}};
         QTest::newRow("without line time the line is never held by time")
             << Script{0, Pace::Exchange, {send(0, Poll), expect(0, State::Idle)}};
     }

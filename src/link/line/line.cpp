@@ -343,8 +343,11 @@ void Line::learn(const ReceivedFrame& frame) {
         return functionOf(request.bytes) == function &&
                (request.bytes[0] == address || request.bytes[0] == AnyAddress);
     };
+    // A frame that began too soon is taken for the answer to the oldest request that heard
+    // nothing only if it can answer it: a read's reply never answers a write.
     const SentRequest* answered = nullptr;
-    if (const auto late = std::exchange(endedLateAnswerOf_, std::nullopt)) {
+    if (const auto late = std::exchange(endedLateAnswerOf_, std::nullopt);
+        late && answers(sent_[*late])) {
         answered = &sent_[*late];
     } else if (endsTheTurn(frame.role) || frame.role == FrameRole::LateAnswer) {
         for (auto it = sent_.rbegin(); it != sent_.rend(); ++it) {
