@@ -8,29 +8,11 @@
 
 namespace tirno {
 
-std::vector<LineSettings> searchPlan(const std::optional<LineSettings>& current) {
-    std::vector<LineSettings> plan;
-    if (current) {
-        plan.push_back(*current);
-    }
-    for (const qint32 speed : SearchSpeeds) {
-        for (const auto parity :
-             {QSerialPort::NoParity, QSerialPort::EvenParity, QSerialPort::OddParity}) {
-            const LineSettings settings{speed, parity, QSerialPort::Data8, QSerialPort::OneStop};
-            if (std::ranges::find(plan, settings) == plan.end()) {
-                plan.push_back(settings);
-            }
-        }
-    }
-    return plan;
-}
+namespace {
 
-std::vector<LineSettings> searchPlanAt(const std::optional<LineSettings>& current,
-                                       const std::vector<qint32>& speeds) {
-    std::vector<LineSettings> plan;
-    if (current && std::ranges::find(speeds, current->baudRate) != speeds.end()) {
-        plan.push_back(*current);
-    }
+// Each speed with parity N, E and O, 8 data bits and 1 stop bit, after what `plan` holds and
+// none twice.
+void appendSpeeds(std::vector<LineSettings>& plan, const auto& speeds) {
     for (const qint32 speed : speeds) {
         for (const auto parity :
              {QSerialPort::NoParity, QSerialPort::EvenParity, QSerialPort::OddParity}) {
@@ -40,6 +22,26 @@ std::vector<LineSettings> searchPlanAt(const std::optional<LineSettings>& curren
             }
         }
     }
+}
+
+} // namespace
+
+std::vector<LineSettings> searchPlan(const std::optional<LineSettings>& current) {
+    std::vector<LineSettings> plan;
+    if (current) {
+        plan.push_back(*current);
+    }
+    appendSpeeds(plan, SearchSpeeds);
+    return plan;
+}
+
+std::vector<LineSettings> searchPlanAt(const std::optional<LineSettings>& current,
+                                       const std::vector<qint32>& speeds) {
+    std::vector<LineSettings> plan;
+    if (current && std::ranges::find(speeds, current->baudRate) != speeds.end()) {
+        plan.push_back(*current);
+    }
+    appendSpeeds(plan, speeds);
     return plan;
 }
 
