@@ -1,5 +1,6 @@
 #include "link/ports/serial_lock_file.h"
 #include "link/pseudo_terminal.h"
+#include "support/scratch_files.h"
 
 #include <QFile>
 #include <QProcess>
@@ -173,10 +174,7 @@ void TirnoProgramTest::theTraceFileIsAppendedLineByLine() {
     const QString path = dir.filePath(QStringLiteral("trace.txt"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const auto readTrace = [&] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
+    const auto readTrace = [&] { return tirno::testing::textOf(path); };
     for (int run = 1; run <= 2; ++run) {
         QProcess panel;
         panel.setProcessEnvironment(environment);
@@ -207,10 +205,7 @@ void TirnoProgramTest::presetBoxesReachTheLine() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString tracePath = dir.filePath(QStringLiteral("trace.txt"));
-    const auto readTrace = [&] {
-        QFile trace(tracePath);
-        return trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
-    };
+    const auto readTrace = [&] { return tirno::testing::textOf(tracePath); };
     QProcess panel;
     panel.setProcessEnvironment(offscreen());
     panel.start(QStringLiteral(TIRNO_PROGRAM),
@@ -237,10 +232,7 @@ void TirnoProgramTest::endedBySigtermItLeavesNoLockBehindAndTracesItsClose() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString tracePath = dir.filePath(QStringLiteral("trace.txt"));
-    const auto readTrace = [&] {
-        QFile trace(tracePath);
-        return trace.open(QIODevice::ReadOnly) ? QString::fromUtf8(trace.readAll()) : QString();
-    };
+    const auto readTrace = [&] { return tirno::testing::textOf(tracePath); };
     QProcess panel;
     panel.setProcessEnvironment(offscreen());
     panel.start(QStringLiteral(TIRNO_PROGRAM),

@@ -4,19 +4,14 @@
 
 #include "file_size_limit.h"
 #include "link/traffic/appended_file.h"
+#include "support/scratch_files.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace tirno {
-namespace {
 
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using testing::contentOf;
 
 class AppendedFileTest : public QObject {
     Q_OBJECT
@@ -88,7 +83,7 @@ private slots:
         QCOMPARE(notices[1], QStringLiteral("the log %1 is written again; 2 records before this "
                                             "one were lost")
                                  .arg(path));
-        QCOMPARE(contentsOf(path), QByteArray("first\r\nsec\r\nfourth\r\nfifth\r\n"));
+        QCOMPARE(contentOf(path), QByteArray("first\r\nsec\r\nfourth\r\nfifth\r\n"));
     }
 
     // A run that died in the middle of a line, or an editor that dropped the last line end:
@@ -117,7 +112,7 @@ private slots:
         QString error;
         QVERIFY2(file.openForAppending(path, error), qPrintable(error));
         file.write("new\r\n");
-        QCOMPARE(contentsOf(path), after);
+        QCOMPARE(contentOf(path), after);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "file_size_limit.h"
 #include "link/traffic/replaced_files.h"
+#include "support/scratch_files.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,21 +17,9 @@
 namespace tirno {
 namespace {
 
-QByteArray contentsOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
-
-// What a listing of `directory` shows, hidden files included: temporaries left behind would.
-QStringList namesIn(const QString& directory) {
-    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                     QDir::Name);
-}
+using testing::contentOf;
+using testing::namesIn;
+using testing::writeFile;
 
 // An earlier report and record, as a previous run left them.
 struct EarlierFiles {
@@ -41,7 +30,7 @@ struct EarlierFiles {
     QByteArray jsonBytes = QByteArray(8 * 1024, 'j');
 
     bool write() { return writeFile(pdf, pdfBytes) && writeFile(json, jsonBytes); }
-    bool unchanged() const { return contentsOf(pdf) == pdfBytes && contentsOf(json) == jsonBytes; }
+    bool unchanged() const { return contentOf(pdf) == pdfBytes && contentOf(json) == jsonBytes; }
 };
 
 // A tmpfs of `bytes` mounted over a directory of its own while it lives.
@@ -94,9 +83,9 @@ private slots:
                                     {fresh, "a file that was not there"}},
                                    error),
                  qPrintable(error));
-        QCOMPARE(contentsOf(earlier.pdf), QByteArray("the new report"));
-        QCOMPARE(contentsOf(earlier.json), QByteArray("{}"));
-        QCOMPARE(contentsOf(fresh), QByteArray("a file that was not there"));
+        QCOMPARE(contentOf(earlier.pdf), QByteArray("the new report"));
+        QCOMPARE(contentOf(earlier.json), QByteArray("{}"));
+        QCOMPARE(contentOf(fresh), QByteArray("a file that was not there"));
         // A replaced file keeps its permissions; a new one gets the usual ones.
         struct stat replaced {};
         QCOMPARE(::stat(QFile::encodeName(earlier.pdf).constData(), &replaced), 0);
@@ -157,8 +146,8 @@ private slots:
         QVERIFY(!replaceFilesWhole(
             {{pdf, QByteArray(60 * 1024, 'P')}, {json, QByteArray(40 * 1024, 'J')}}, error));
         QCOMPARE(error, json + QStringLiteral(": No space left on device; nothing was replaced"));
-        QCOMPARE(contentsOf(pdf), pdfBefore);
-        QCOMPARE(contentsOf(json), jsonBefore);
+        QCOMPARE(contentOf(pdf), pdfBefore);
+        QCOMPARE(contentOf(json), jsonBefore);
         QCOMPARE(namesIn(disk.path()), (QStringList{"other", "r.json", "r.pdf"}));
         QCOMPARE(disk.freeBytes(), 64 * 1024);
     }
@@ -183,7 +172,7 @@ private slots:
         QVERIFY(!replaceFilesWhole({{pdf, "the new report"}, {json, "{}"}}, error));
         QCOMPARE(error, json + QStringLiteral(": Is a directory; nothing was replaced"));
         if (firstExisted) {
-            QCOMPARE(contentsOf(pdf), QByteArray("the earlier report"));
+            QCOMPARE(contentOf(pdf), QByteArray("the earlier report"));
         } else {
             QVERIFY(!QFile::exists(pdf));
         }
@@ -208,7 +197,7 @@ private slots:
         QString error;
         QVERIFY(!replaceFilesWhole({{file, "the new report"}}, error));
         QCOMPARE(error, file + QStringLiteral(": Read-only file system; nothing was replaced"));
-        QCOMPARE(contentsOf(file), QByteArray("the earlier report"));
+        QCOMPARE(contentOf(file), QByteArray("the earlier report"));
     }
 
     void whatIsNotARegularFileIsNamed_data() {

@@ -5,6 +5,7 @@
 #include "fixtures/libmodbus_replies.h"
 #include "record_events.h"
 #include "report_text.h"
+#include "support/scratch_files.h"
 #include "tools/record/calibration_record.h"
 #include "tools/record/record_json.h"
 #include "tools/record/record_report.h"
@@ -43,16 +44,6 @@ void recordASession(CalibrationRecord& record) {
     record.commandEnded(correctionSaveOf({300, 0, 65535, 1, 2, 3}, moment(19'000)));
     record.observe(receivedOf(fixtures::ReplyB, moment(20'000)));
     record.observe(eventOf(TrafficKind::Closed, {}, "/dev/ttyUSB0", moment(21'000)));
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
 }
 
 // A report as the panel writes it: its PDF and JSON, in `dir`.

@@ -5,6 +5,7 @@
 // by a panel that is killed.
 
 #include "report_text.h"
+#include "support/scratch_files.h"
 #include "support/x_display.h"
 #include "tools/record/calibration_record.h"
 #include "tools/record/record_json.h"
@@ -24,6 +25,10 @@
 #include <sys/stat.h>
 
 namespace {
+
+using tirno::testing::contentOf;
+using tirno::testing::namesIn;
+using tirno::testing::writeFile;
 
 constexpr int ProgramMs = 30000;
 
@@ -51,22 +56,6 @@ QStringList fieldsOf(const QString& record) {
         }
     }
     return fields;
-}
-
-QByteArray contentOf(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-}
-
-// What a listing of `directory` shows, hidden files included: temporaries left behind would.
-QStringList namesIn(const QString& directory) {
-    return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                     QDir::Name);
 }
 
 // The record in the JSON at `path` once it parses whole; empty before.
